@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/// One sub-command of caldera-cli. Each command lives in its own .cpp and registers itself with a
+/// static `CliRegistration`, so adding a command touches no shared file.
+struct CliCommand
+{
+    std::string name;
+    std::string summary; ///< one line for the command list of `caldera-cli --help`
+    /// Runs the command with the arguments after its name. Returns the exit code:
+    /// 0 success, 1 a file or port could not be used, 2 wrong usage.
+    std::function<int(const std::vector<std::string> &args)> run;
+};
+
+/// The commands in registration order (static initialisation order, so sorted by name for output).
+std::vector<CliCommand> &CliCommands();
+
+struct CliRegistration
+{
+    explicit CliRegistration(CliCommand command);
+};
+
+/// Exit codes shared by every command.
+constexpr int kCliOk = 0;
+constexpr int kCliFailed = 1;
+constexpr int kCliUsage = 2;
+
+/// True when args holds "--help" or "-h".
+bool CliWantsHelp(const std::vector<std::string> &args);
+
+/// Writes "caldera-cli: <command>: <message>" to stderr as one line.
+void CliError(const std::string &command, const std::string &message);
