@@ -329,8 +329,9 @@ def read_rows(path):
 
 
 def clean_name(raw):
-    """The parameter's title: a "(spec: X)" note names it X, other notes in brackets go."""
-    m = re.search(r"\(spec: ([^)]+)\)", raw)
+    """The parameter's title. A note "(source: X)" gives the name the pages use, X; other
+    notes in brackets are dropped."""
+    m = re.search(r"\([A-Za-z]+: ([^)]+)\)\s*$", raw)
     if m:
         return m.group(1).strip()
     return re.sub(r"\s*\(.*\)\s*$", "", raw).strip()
