@@ -15,6 +15,7 @@ shows up here. Checked:
 - TemplateReverb and EQ1 hold exactly their fixed lines;
 - with --types: every effect type other than the off entry has a page; with --ini, the same for the
   entries of REVERB_TYPES, CHORUS_TYPES, INSFX_TYPES and MASTER_FX_TYPES;
+- with --ini, also: no control's maximum lies beyond the entries of the list it names;
 - with --tables: every value list named by "items" is a display table there (or PAN).
 Prints the value lists the pages name. Exits 1 on any failure.
 """
@@ -194,7 +195,7 @@ def check_file(text, ck):
             ck.check(got == lines, f"template {name} differs from its fixed lines")
 
     values = {}
-    items = set()
+    items = {}
     dry_wet = 0
     for node in walk(root):
         title = node.attr("title")
@@ -256,7 +257,7 @@ def check_control(n, label, ck, items):
         ck.check(lo is not None and hi is not None and hi < len(labels),
                  f"{what}: {len(labels)} labels for a maximum of {hi}")
     elif listed:
-        items.add(listed)
+        items[listed] = max(items.get(listed, 0), hi or 0)
 
 
 def type_entries_from_tsv(path):
@@ -267,6 +268,21 @@ def type_entries_from_tsv(path):
             cells = line.rstrip("\n").split("\t")
             entries.append((cells[0], f"{cells[1]}{cells[2]}".upper(), cells[3]))
     return entries
+
+
+def list_totals_from_ini(path):
+    """The "Total" of every section of a value-list resource."""
+    totals = {}
+    section = None
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            line = line.strip()
+            m = re.fullmatch(r"\[+(.*?)\]+", line)
+            if m:
+                section = m.group(1)
+            elif section is not None and line.startswith("Total="):
+                totals[section] = int(line[len("Total="):] or 0)
+    return totals
 
 
 def type_entries_from_ini(path):
@@ -311,6 +327,14 @@ def main():
         if code == "0000":
             continue
         ck.check(code in values, f"{block} type {code} {name!r} has no page")
+    if args.ini:
+        totals = list_totals_from_ini(args.ini)
+        for name, highest in sorted(items.items()):
+            if name not in totals:
+                print(f"note: list {name!r} is not in the value-list resource; shown as numbers")
+            else:
+                ck.check(highest < totals[name],
+                         f"items {name!r}: a maximum of {highest} but only {totals[name]} entries")
     if args.tables:
         tables = {f[:-4] for f in os.listdir(args.tables) if f.endswith(".tsv")}
         for name in sorted(items):
