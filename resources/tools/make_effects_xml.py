@@ -666,7 +666,7 @@ def render(templates, pages):
             out += block
         out.append("\t</section>")
     out.append("</section>")
-    return "\r\n".join(out) + "\r\n"
+    return "\n".join(out) + "\n"
 
 
 def main():
