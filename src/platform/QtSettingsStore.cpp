@@ -55,9 +55,15 @@ std::string CQtSettingsStore::GetString(const std::string &section, const std::s
                                         const std::string &defaultValue) const
 {
     const QVariant value = m_settings.value(Key(section, name));
-    if (!value.isValid() || !value.canConvert<QString>())
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+        return value.toString().toStdString();
+    default:
+        // Missing, or a form no text of ours takes: an unquoted comma in the file makes a
+        // list, "@Invalid()" an empty value.
         return defaultValue;
-    return value.toString().toStdString();
+    }
 }
 
 bool CQtSettingsStore::WriteString(const std::string &section, const std::string &name,

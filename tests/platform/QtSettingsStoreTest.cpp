@@ -181,8 +181,10 @@ TEST(QtSettingsStoreTest, SameNameInDifferentSectionsStaysApart)
 struct StoredTextCase
 {
     const char *name;
-    const char *line; // as it stands in the settings file
-    int expected;
+    const char *line; // as it stands in the settings file, among the top-level values
+    bool isInt;
+    const char *valueName;
+    std::string expected;
 };
 
 void PrintTo(const StoredTextCase &row, std::ostream *os)
@@ -190,11 +192,11 @@ void PrintTo(const StoredTextCase &row, std::ostream *os)
     *os << row.name;
 }
 
-class QtSettingsUnreadableIntTest : public ::testing::TestWithParam<StoredTextCase>
+class QtSettingsStoredTextTest : public ::testing::TestWithParam<StoredTextCase>
 {};
 
 // The file may have been edited by hand or written by an older version.
-TEST_P(QtSettingsUnreadableIntTest, DelayFromFileOrItsDefault)
+TEST_P(QtSettingsStoredTextTest, ValueFromFileOrItsDefault)
 {
     const StoredTextCase &c = GetParam();
     const QString application = ApplicationForThisTest();
@@ -205,23 +207,30 @@ TEST_P(QtSettingsUnreadableIntTest, DelayFromFileOrItsDefault)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[General]\n") + c.line + "\n");
     }
-    const std::vector<std::string> lines = ReadInOtherProcess(application, {{true, "", "Delay"}});
+    const std::vector<std::string> lines =
+        ReadInOtherProcess(application, {{c.isInt, "", c.valueName}});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], std::to_string(c.expected));
+    EXPECT_EQ(lines[0], c.expected);
 }
 
+const std::string kMissing = std::to_string(kMissingInt);
+
 const StoredTextCase kStoredTextCases[] = {
-    {"Number", "Delay=25", 25},
-    {"Negative", "Delay=-3", -3},
-    {"Word", "Delay=abc", kMissingInt},
-    {"Empty", "Delay=", kMissingInt},
-    {"TrailingGarbage", "Delay=12ms", kMissingInt},
-    {"Fraction", "Delay=10.5", kMissingInt},
-    {"TooLarge", "Delay=99999999999", kMissingInt},
-    {"OtherNameOnly", "Delay2=7", kMissingInt},
+    {"IntNumber", "Delay=25", true, "Delay", "25"},
+    {"IntNegative", "Delay=-3", true, "Delay", "-3"},
+    {"IntWord", "Delay=abc", true, "Delay", kMissing},
+    {"IntEmpty", "Delay=", true, "Delay", kMissing},
+    {"IntTrailingGarbage", "Delay=12ms", true, "Delay", kMissing},
+    {"IntFraction", "Delay=10.5", true, "Delay", kMissing},
+    {"IntTooLarge", "Delay=99999999999", true, "Delay", kMissing},
+    {"IntOtherNameOnly", "Delay2=7", true, "Delay", kMissing},
+    {"TextPlain", "Aux1In=USB Port", false, "Aux1In", "USB Port"},
+    {"TextNumber", "Aux1In=12", false, "Aux1In", "12"},
+    {"TextUnquotedComma", "Aux1In=a, b", false, "Aux1In", kMissingText},
+    {"TextInvalidMarker", "Aux1In=@Invalid()", false, "Aux1In", kMissingText},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, QtSettingsUnreadableIntTest, ::testing::ValuesIn(kStoredTextCases),
+INSTANTIATE_TEST_SUITE_P(Lines, QtSettingsStoredTextTest, ::testing::ValuesIn(kStoredTextCases),
                          [](const ::testing::TestParamInfo<StoredTextCase> &row) {
                              return std::string(row.param.name);
                          });
