@@ -395,7 +395,7 @@ RtObject<T> OpenVirtual(Backend backend, const std::string &clientName, const st
 std::unique_ptr<IMidiInConnection>
 CRtMidiService::OpenIn(const std::string &name, MidiInputCallback callback, MidiResult &result)
 {
-    auto object = OpenNamed<RtMidiIn>(name, m_impl->clientName, "in", result);
+    auto object = OpenNamed<RtMidiIn>(name, m_impl->clientName + " In", "in", result);
     if (!result.Ok()) {
         return nullptr;
     }
@@ -405,7 +405,7 @@ CRtMidiService::OpenIn(const std::string &name, MidiInputCallback callback, Midi
 std::unique_ptr<IMidiOutConnection> CRtMidiService::OpenOut(const std::string &name,
                                                             MidiResult &result)
 {
-    auto object = OpenNamed<RtMidiOut>(name, m_impl->clientName, "out", result);
+    auto object = OpenNamed<RtMidiOut>(name, m_impl->clientName + " Out", "out", result);
     if (!result.Ok()) {
         return nullptr;
     }
@@ -424,7 +424,7 @@ std::unique_ptr<IMidiInConnection> CRtMidiService::OpenVirtualIn(Backend backend
                                                                  MidiInputCallback callback,
                                                                  MidiResult &result)
 {
-    auto object = OpenVirtual<RtMidiIn>(backend, m_impl->clientName, portName, result);
+    auto object = OpenVirtual<RtMidiIn>(backend, m_impl->clientName + " In", portName, result);
     if (!result.Ok()) {
         return nullptr;
     }
@@ -434,7 +434,7 @@ std::unique_ptr<IMidiInConnection> CRtMidiService::OpenVirtualIn(Backend backend
 std::unique_ptr<IMidiOutConnection>
 CRtMidiService::OpenVirtualOut(Backend backend, const std::string &portName, MidiResult &result)
 {
-    auto object = OpenVirtual<RtMidiOut>(backend, m_impl->clientName, portName, result);
+    auto object = OpenVirtual<RtMidiOut>(backend, m_impl->clientName + " Out", portName, result);
     if (!result.Ok()) {
         return nullptr;
     }

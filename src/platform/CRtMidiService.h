@@ -24,7 +24,8 @@ class CRtMidiService final : public IMidiService
     /// Longest System Exclusive message RtMidi's JACK output takes; it drops longer ones unseen.
     static constexpr std::size_t kJackMaxMessage = 16379;
 
-    /// clientName is the name under which the program's ports appear to other MIDI programs.
+    /// clientName is the name under which the program's ports appear to other MIDI programs,
+    /// followed by " In" or " Out".
     explicit CRtMidiService(std::string clientName = "Caldera");
     ~CRtMidiService() override;
     CRtMidiService(const CRtMidiService &) = delete;
@@ -36,8 +37,9 @@ class CRtMidiService final : public IMidiService
     std::unique_ptr<IMidiOutConnection> OpenOut(const std::string &name,
                                                 MidiResult &result) override;
 
-    /// Opens a port of this program that other programs connect to, named "<client>:<portName>"
-    /// on JACK. Same result rules as OpenIn.
+    /// Opens a port of this program that other programs connect to. Each direction is a client of
+    /// its own (JACK renames a second client of the same name), so on JACK the port is named
+    /// "<clientName> In:<portName>" or "<clientName> Out:<portName>". Same result rules as OpenIn.
     std::unique_ptr<IMidiInConnection> OpenVirtualIn(Backend backend, const std::string &portName,
                                                      MidiInputCallback callback,
                                                      MidiResult &result);

@@ -126,10 +126,12 @@ TEST(RtMidiService, TwoServicesExchangeSysexOverJack)
     CollectingSink sink;
     CMidiOutPort out(editor, dispatcher, onError);
     CMidiInPort in(editor, dispatcher, onError);
-    out.SetName("JACK: " + peerClient + ":from-editor", outNames);
-    in.SetName("JACK: " + peerClient + ":to-editor", inNames);
+    out.SetName("JACK: " + peerClient + " In:from-editor", outNames);
+    in.SetName("JACK: " + peerClient + " Out:to-editor", inNames);
     ASSERT_TRUE(out.Open()) << "output ports: " << outNames.GetSize();
-    ASSERT_TRUE(in.Open(sink));
+    ASSERT_TRUE(in.Open(sink)) << "input index " << in.GetDeviceIndex() << " of "
+                               << inNames.GetSize()
+                               << (inNames.GetSize() ? ", first " + inNames.GetAt(0) : "");
     ASSERT_TRUE(in.Start());
     CSendQueue queue(out, dispatcher);
 
