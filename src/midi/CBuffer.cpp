@@ -89,8 +89,9 @@ bool WriteFileReplacing(const std::string &path, std::span<const std::uint8_t> b
     }
     // The temporary file lives beside the target so the final rename stays on one file system.
     std::random_device random;
-    const fs::path temporary = target.parent_path() / (target.filename().string() + ".tmp" +
-                                                       std::to_string(random() % 1000000));
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".tmp%06u", static_cast<unsigned>(random() % 1000000));
+    const fs::path temporary = target.parent_path() / (target.filename().string() + suffix);
     std::FILE *file = std::fopen(temporary.string().c_str(), "wb");
     if (file == nullptr) {
         if (error != nullptr) {
