@@ -173,10 +173,15 @@ std::string BuildSysex(std::string_view templateText, const SysexArgs &args,
         message.SetHexText(copy);
         ReplaceAll(out, "(XX)", HexGroupsText(SysexChecksum(message, e.checksumStart), 1, false));
     }
-    for (std::size_t pos = out.find("  "); pos != std::string::npos; pos = out.find("  ", pos)) {
-        out.erase(pos, 1);
+    // Runs of blanks become one blank.
+    std::string result;
+    result.reserve(out.size());
+    for (char c : out) {
+        if (c != ' ' || result.empty() || result.back() != ' ') {
+            result += c;
+        }
     }
-    return out;
+    return result;
 }
 
 std::vector<SysexArgKind> SysexArgumentKinds(std::string_view templateText)
