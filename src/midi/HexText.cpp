@@ -23,17 +23,13 @@ int HexDigitValue(char c)
 std::string HexText(std::span<const std::uint8_t> bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
     if (bytes.empty()) {
-        return text;
+        return {};
     }
-    text.reserve(bytes.size() * 3 - 1);
+    std::string text(bytes.size() * 3 - 1, ' ');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) {
-            text += ' ';
-        }
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0x0F];
+        text[i * 3] = kDigits[bytes[i] >> 4];
+        text[i * 3 + 1] = kDigits[bytes[i] & 0x0F];
     }
     return text;
 }
@@ -41,19 +37,26 @@ std::string HexText(std::span<const std::uint8_t> bytes)
 std::vector<std::uint8_t> ParseHexText(std::string_view text, std::size_t maxBytes,
                                        std::string_view separators)
 {
+    bool isSeparator[256] = {};
+    for (char c : separators) {
+        isSeparator[static_cast<unsigned char>(c)] = true;
+    }
+    const auto separator = [&](char c) { return isSeparator[static_cast<unsigned char>(c)]; };
+
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::min(maxBytes, text.size() / 3 + 1));
     std::size_t i = 0;
     while (i < text.size() && bytes.size() < maxBytes) {
-        if (separators.find(text[i]) != std::string_view::npos) {
+        if (separator(text[i])) {
             ++i;
             continue;
         }
         // One token: read its leading hex digits, keeping the low 8 bits of the number.
         unsigned value = 0;
-        for (; i < text.size() && HexDigitValue(text[i]) >= 0; ++i) {
-            value = ((value << 4) | static_cast<unsigned>(HexDigitValue(text[i]))) & 0xFFu;
+        for (int digit; i < text.size() && (digit = HexDigitValue(text[i])) >= 0; ++i) {
+            value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFFu;
         }
-        while (i < text.size() && separators.find(text[i]) == std::string_view::npos) {
+        while (i < text.size() && !separator(text[i])) {
             ++i;
         }
         bytes.push_back(static_cast<std::uint8_t>(value));
