@@ -84,6 +84,13 @@ void BankVector::Load(const CIniFile &store, const std::string &listName, BankNa
     }
 }
 
+void LoadBanks(BankVector &voiceBanks, BankVector &performanceBanks, const CIniFile &store,
+               BankNameMap &bankNames, const std::string &dataFolder)
+{
+    voiceBanks.Load(store, kVoiceBanksList, bankNames, dataFolder);
+    performanceBanks.Load(store, kPerformanceBanksList, bankNames, dataFolder);
+}
+
 bool SetPatchName(BankVector &banks, const Patch &patch, const std::string &name,
                   const std::string &dataFolder, const IBankNames &bankNames)
 {

@@ -57,6 +57,11 @@ class BankVector
     std::vector<std::unique_ptr<BankInfo>> m_banks;
 };
 
+/// Loads the bank lists every device has: voices from "VOICES", then performances from
+/// "PERFORMANCES" (see BankVector::Load).
+void LoadBanks(BankVector &voiceBanks, BankVector &performanceBanks, const CIniFile &store,
+               BankNameMap &bankNames, const std::string &dataFolder);
+
 /// Renames program patch.program of the patch's bank in banks and saves that bank's names file.
 /// Returns false when the bank is not in the list, the program is outside it, or the file could
 /// not be written (the name stays changed in memory).

@@ -33,6 +33,25 @@ int EntryCount(const CIniSection &section)
     return std::clamp(section.GetInteger("Total"), 0, kMaxValueListEntries);
 }
 
+/// Removes what an earlier load of a slot's installed file put into the store: the slot's bank
+/// list and the names list of each of its banks. Without this a reinstalled board whose
+/// description lacks a bank's names would show the names of the board it replaced.
+void ForgetSlotLists(CIniFile &store, int slotNumber)
+{
+    const CIniSection *list = store.FindSection(SlotSectionName(slotNumber));
+    if (list == nullptr) {
+        return;
+    }
+    const int count = EntryCount(*list);
+    for (int i = 0; i < count; ++i) {
+        const std::string entry = list->GetValue(std::to_string(i));
+        if (!entry.empty()) {
+            store.Remove(BankEntryLabel(entry));
+        }
+    }
+    store.Remove(SlotSectionName(slotNumber));
+}
+
 void CheckSlot(int slotIndex)
 {
     if (slotIndex < 0 || slotIndex >= kPlgSlotCount) {
@@ -139,7 +158,11 @@ bool InstallBoard(const std::string &dataFolder, int slotIndex, const std::strin
 void CPlgBoards::LoadBoards(CIniFile &store, const std::string &dataFolder)
 {
     for (int slot = 1; slot <= kPlgSlotCount; ++slot) {
-        store.LoadFile(PlgBoardFilePath(dataFolder, slot));
+        const std::string path = PlgBoardFilePath(dataFolder, slot);
+        if (ReadFileBytes(path)) {
+            ForgetSlotLists(store, slot);
+            store.LoadFile(path);
+        }
         if (const CIniSection *section = store.FindSection(SlotSectionName(slot))) {
             std::string name = section->GetValue("Name");
             if (name.empty() || name == kNoBoard) {

@@ -56,8 +56,11 @@ class CPlgBoards
     CPlgBoards &operator=(const CPlgBoards &) = delete;
 
     /// Loads the installed files of slots 1..3 into the value-list store (sections of the same
-    /// name are replaced). A slot whose section "PLG<s>" is then in the store gets its "Name" as
-    /// board name, "(none)" when that is empty or "(none)"; any other slot keeps its name.
+    /// name are replaced). Before a slot's file is loaded, the lists an earlier load of that slot
+    /// brought (its "PLG<s>" list and the names lists of its banks) are removed, so a board that
+    /// replaced another never shows the other's names. A slot whose section "PLG<s>" is then in the
+    /// store gets its "Name" as board name, "(none)" when that is empty or "(none)"; any other slot
+    /// keeps its name.
     void LoadBoards(CIniFile &store, const std::string &dataFolder);
     /// Fills the bank list of each slot from the value list "PLG<s>" of the store (see
     /// BankVector::Load).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -234,6 +235,35 @@ TEST_F(PlgBoardsTest, LoadsBoardsAndTheirBanks)
     EXPECT_EQ(banks.GetAt(1).GetName(0), "Sc:From Synth");
     EXPECT_EQ(banks.GetAt(1).GetName(1), "---");
     EXPECT_THROW(boards.GetBanks(3), std::out_of_range);
+}
+
+TEST_F(PlgBoardsTest, ReinstalledBoardDoesNotShowNamesOfTheOldOne)
+{
+    ASSERT_TRUE(InstallBoard(m_folder.Path(), 0, Describe("an.ini", kAnSynth)));
+    CIniFile store;
+    store.LoadText("[PRE1]\nTotal=128\n0=Ap:Full Grand\n");
+    CPlgBoards boards;
+    BankNameMap names;
+    boards.LoadBoards(store, m_folder.Path());
+    boards.LoadBoardBanks(store, names, m_folder.Path());
+    ASSERT_EQ(boards.GetBanks(0).GetAt(0).GetName(0), "Ld:Analog");
+
+    // The new board has a PRE1 bank too, but its description holds no names for it.
+    ASSERT_TRUE(InstallBoard(m_folder.Path(), 0,
+                             Describe("new.ini", "[PLG]\nName=New\nTotal=1\n0=PRE1\n")));
+    boards.LoadBoards(store, m_folder.Path());
+    boards.LoadBoardBanks(store, names, m_folder.Path());
+    ASSERT_EQ(boards.GetBanks(0).Size(), 1U);
+    EXPECT_EQ(boards.GetBanks(0).GetAt(0).GetName(0), "---");
+    EXPECT_EQ(store.FindSection("P1-PRE1"), nullptr);
+    EXPECT_EQ(store.FindSection("P1-USER"), nullptr);
+    EXPECT_NE(store.FindSection("PRE1"), nullptr) << "the instrument's own lists stay";
+
+    // A slot whose file is gone keeps what it had.
+    std::filesystem::remove(PlgBoardFilePath(m_folder.Path(), 1));
+    boards.LoadBoards(store, m_folder.Path());
+    EXPECT_EQ(boards.GetBoardName(0), "New");
+    EXPECT_NE(store.FindSection("PLG1"), nullptr);
 }
 
 struct BoardNameCase
