@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 /// One key=value line of an INI section, key and value exactly as they stand in the line.
 class IniLine
