@@ -1,5 +1,7 @@
 #include "sim/SimSysex.h"
 
+#include <cstdio>
+
 std::uint8_t SimChecksum(std::span<const std::uint8_t> message, std::size_t start)
 {
     if (message.size() < 2 || start >= message.size() - 2) {
@@ -120,4 +122,67 @@ std::vector<SimBytes> SimSplitSysex(std::span<const std::uint8_t> bytes, bool *s
         *strayBytes = stray;
     }
     return messages;
+}
+
+namespace {
+
+std::string HexText(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        char group[4];
+        std::snprintf(group, sizeof group, "%02X", b);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += group;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string SimDescribeMessage(std::span<const std::uint8_t> message)
+{
+    const std::size_t size = message.size();
+    if (size >= 6 && message[0] == 0xF0 && message[1] == 0x7E && message[3] == 0x06) {
+        return message[4] == 0x01 ? "identity request" : "identity reply";
+    }
+    if (size >= 9 && message[0] == 0xF0 && message[1] == kSimYamahaId && message[3] == 0x7F &&
+        message.back() == 0xF7) {
+        const std::string device = " (device " + std::to_string(message[2] & 0x0F) + ")";
+        switch (message[2] >> 4) {
+        case 0x1:
+            return "parameter change " + HexText(message.subspan(5, 3)) + ": " +
+                   HexText(message.subspan(8, size - 9)) + device;
+        case 0x2:
+            return "bulk dump request " + HexText(message.subspan(5, 3)) + device;
+        case 0x3:
+            return "parameter request " + HexText(message.subspan(5, 3)) + device;
+        case 0x0:
+            if (size >= 12) {
+                if (size == 12 && message[7] == 0x0E) {
+                    return "bulk header " + HexText(message.subspan(8, 2)) + device;
+                }
+                if (size == 12 && message[7] == 0x0F) {
+                    return "bulk footer " + HexText(message.subspan(8, 2)) + device;
+                }
+                return "bulk block " + HexText(message.subspan(7, 3)) + " (" +
+                       std::to_string(size - 12) + " bytes)" + device;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (size == 3 && (message[0] & 0xF0) == 0xB0 && (message[1] == 0 || message[1] == 32)) {
+        return std::string("bank select ") + (message[1] == 0 ? "MSB " : "LSB ") +
+               std::to_string(message[2]) + " (channel " + std::to_string((message[0] & 0x0F) + 1) +
+               ")";
+    }
+    if (size == 2 && (message[0] & 0xF0) == 0xC0) {
+        return "program change " + std::to_string(message[1]) + " (channel " +
+               std::to_string((message[0] & 0x0F) + 1) + ")";
+    }
+    return HexText(message);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,11 @@ SimBytes SimBytesFromHex(std::string_view text);
 /// Cuts a byte stream into System Exclusive messages: each runs from an F0 to the next F7.
 /// Bytes outside F0 … F7 are dropped; `strayBytes` (when given) reports whether any were found.
 std::vector<SimBytes> SimSplitSysex(std::span<const std::uint8_t> bytes, bool *strayBytes);
+
+/// One line naming a message for logs: "parameter request 30 00 52", "bulk dump request 0E 4F 00",
+/// "bulk block 30 00 00 (101 bytes)", "identity request", "program change 5 (channel 1)", …;
+/// anything unknown as its hex bytes.
+std::string SimDescribeMessage(std::span<const std::uint8_t> message);
 
 /// The 24-bit address held in three bytes, high byte first.
 inline std::uint32_t SimAddress(std::uint8_t high, std::uint8_t middle, std::uint8_t low)

@@ -873,3 +873,41 @@ TEST(VirtualMotifESStateTest, MissingFileDoesNotLoad)
 }
 
 } // namespace
+
+namespace {
+
+struct DescribeCase
+{
+    const char *name;
+    Bytes message;
+    const char *expected;
+};
+
+class DescribeTest : public testing::TestWithParam<DescribeCase>
+{};
+
+TEST_P(DescribeTest, NamesTheMessage)
+{
+    EXPECT_EQ(SimDescribeMessage(GetParam().message), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DescribeTest,
+    testing::Values(
+        DescribeCase{"Identity", {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7}, "identity request"},
+        DescribeCase{"Request", ParameterRequest(0x300052),
+                     "parameter request 30 00 52 (device 0)"},
+        DescribeCase{"Change", ParameterChange(0x310110, {0x08, 0x00}),
+                     "parameter change 31 01 10: 08 00 (device 0)"},
+        DescribeCase{"DumpRequest", DumpRequest(0x4F00, 2),
+                     "bulk dump request 0E 4F 00 (device 2)"},
+        DescribeCase{"Header", Block(0x0E4005, {}), "bulk header 40 05 (device 0)"},
+        DescribeCase{"Footer", Block(0x0F4005, {}), "bulk footer 40 05 (device 0)"},
+        DescribeCase{"Block", Block(0x300100, Bytes(36, 0)),
+                     "bulk block 30 01 00 (36 bytes) (device 0)"},
+        DescribeCase{"BankSelect", {0xB0, 0x20, 0x40}, "bank select LSB 64 (channel 1)"},
+        DescribeCase{"ProgramChange", {0xC1, 0x05}, "program change 5 (channel 2)"},
+        DescribeCase{"Other", {0x90, 0x3C, 0x40}, "90 3C 40"}),
+    CaseName());
+
+} // namespace
