@@ -90,7 +90,25 @@ struct SimUnhandled
 ///
 /// Memory: the performance edit buffer, 128 user performances, the voice edit buffer, user voice
 /// banks USER1 and USER2, 32 user drum voices, three PLG user banks of 64 voices, 128 Masters,
-/// the system block (00 00 00 .. 00 00 31). Preset voices are made up when asked for.
+/// the system block (00 00 00 .. 00 00 31). Preset voices (PRE1-6, GM) are made up when asked for
+/// and cannot be overwritten.
+///
+/// Behaviour:
+/// - identity request (device byte = own number or 7F): identity reply of the chosen model;
+/// - parameter change: writes memory when the bytes lie inside one block; 0A 00 00 selects a
+///   Master, 0A 00 01 sets the mode (0..4);
+/// - parameter request: a parameter change with the current value, as many bytes as
+///   SimParameterSize gives, cut at the end of the block;
+/// - bulk dump request 0E hh ll: header, the blocks in dump order, footer;
+/// - bulk blocks after a header go to the location it names, until the footer; a block without a
+///   header goes to the edit buffer (or system block) its address names; blocks with a wrong byte
+///   count, checksum or size, or that the location has no room for, are rejected;
+/// - the empty block 11 00 00 (write to flash) is counted and otherwise has no effect;
+/// - bank select (controllers 0 and 32) and program change on channel 1 load a user performance
+///   (bank 63/64) into the performance edit buffer in Performance mode, a voice (USER1, USER2,
+///   PRE1-6, GM) into the voice edit buffer in Voice mode;
+/// - outside Performance mode the performance edit buffer neither answers nor takes changes;
+/// - messages for another device number, unknown addresses or locations get no answer.
 class CVirtualMotifES
 {
   public:
