@@ -191,11 +191,15 @@ std::optional<SimBlockLayout> SimFindLayout(SimMemoryKind kind, std::uint32_t bl
 
 SimPatch SimInitialPerformance()
 {
-    SimPatch patch;
-    for (const SimBlockLayout &row : kPerformanceLayout) {
-        patch.push_back(SimBlock{row.address, InitialData(row.address, row.size)});
-    }
-    return patch;
+    // Built once: every user performance starts as a copy of it.
+    static const SimPatch initial = [] {
+        SimPatch patch;
+        for (const SimBlockLayout &row : kPerformanceLayout) {
+            patch.push_back(SimBlock{row.address, InitialData(row.address, row.size)});
+        }
+        return patch;
+    }();
+    return initial;
 }
 
 SimPatch SimNamedPerformance(std::string_view name, int category, int program)
