@@ -76,6 +76,34 @@ SimPatch PresetVoice(std::uint32_t location)
 
 } // namespace
 
+std::optional<SimModel> SimModelFromText(std::string_view text)
+{
+    if (text == "ES6") {
+        return SimModel::ES6;
+    }
+    if (text == "ES7") {
+        return SimModel::ES7;
+    }
+    if (text == "ES8") {
+        return SimModel::ES8;
+    }
+    return std::nullopt;
+}
+
+std::optional<SimTiming> SimTimingFromText(std::string_view text)
+{
+    if (text == "instant") {
+        return SimTiming::Instant;
+    }
+    if (text == "usb") {
+        return SimTiming::Usb;
+    }
+    if (text == "din") {
+        return SimTiming::Din;
+    }
+    return std::nullopt;
+}
+
 CVirtualMotifES::CVirtualMotifES(const SimOptions &options) : m_options(options)
 {
     m_options.deviceNumber &= 0x0F;
@@ -707,6 +735,7 @@ bool CVirtualMotifES::LoadState(std::span<const std::uint8_t> bytes)
     m_mode = SimMode::Performance; // so that the performance edit buffer takes its blocks
     m_openDump.reset();
     bool ok = true;
+    bool modeLoaded = false;
     for (const SimBytes &message : messages) {
         std::vector<SimBytes> answer;
         std::string reason;
@@ -714,8 +743,13 @@ bool CVirtualMotifES::LoadState(std::span<const std::uint8_t> bytes)
             ok = false;
             break;
         }
+        modeLoaded = modeLoaded || (message.size() == 10 && (message[2] >> 4) == 0x1 &&
+                                    SimAddress(message[5], message[6], message[7]) == kModeAddress);
     }
     m_statistics = statistics;
+    if (ok && !modeLoaded) {
+        m_mode = mode; // a file without a mode leaves the instrument in its mode
+    }
     if (!ok) {
         m_mode = mode;
         m_masterNumber = master;

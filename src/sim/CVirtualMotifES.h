@@ -9,6 +9,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Which member of the family the virtual instrument claims to be in its identity reply.
@@ -36,6 +37,11 @@ enum class SimMode
     Song = 3,
     Master = 4,
 };
+
+/// "ES6", "ES7", "ES8" (as on the command line); nothing for any other text.
+std::optional<SimModel> SimModelFromText(std::string_view text);
+/// "instant", "usb", "din"; nothing for any other text.
+std::optional<SimTiming> SimTimingFromText(std::string_view text);
 
 /// Faults that tests switch on to see how the editor copes.
 struct SimFaults
@@ -152,8 +158,12 @@ class CVirtualMotifES
     /// The whole state as SysEx: bulk dumps of every memory (header, blocks, footer), the system
     /// block and the Master and mode parameters.
     SimBytes SaveState() const;
-    /// Replaces the whole state with one written by SaveState; on any unreadable or rejected
-    /// message the state stays as it was and the result is false.
+    /// Applies the bulk dumps and parameter changes of a SysEx file to the current state, as if
+    /// they arrived in Performance mode from any device number: a file written by SaveState
+    /// replaces everything, a performance file (header 0E 4F 00, blocks, footer) the edit buffer;
+    /// the mode changes only when the file sets it.
+    /// Nothing may be answered; on any stray byte, request or rejected message the state stays as
+    /// it was and the result is false.
     bool LoadState(std::span<const std::uint8_t> bytes);
     /// SaveState into a file; false when it cannot be written.
     bool SaveStateFile(const std::string &path) const;

@@ -911,3 +911,34 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 } // namespace
+
+namespace {
+
+TEST(VirtualMotifESOptionTest, TextsOfTheCommandLine)
+{
+    EXPECT_EQ(SimModelFromText("ES6"), SimModel::ES6);
+    EXPECT_EQ(SimModelFromText("ES8"), SimModel::ES8);
+    EXPECT_EQ(SimModelFromText("es7"), std::nullopt);
+    EXPECT_EQ(SimModelFromText(""), std::nullopt);
+    EXPECT_EQ(SimTimingFromText("instant"), SimTiming::Instant);
+    EXPECT_EQ(SimTimingFromText("usb"), SimTiming::Usb);
+    EXPECT_EQ(SimTimingFromText("din"), SimTiming::Din);
+    EXPECT_EQ(SimTimingFromText("DIN"), std::nullopt);
+}
+
+TEST(VirtualMotifESStateTest, PerformanceFileLoadsIntoTheEditBuffer)
+{
+    CVirtualMotifES source;
+    source.Receive(ParameterChange(0x300000, {'F', 'i', 'l', 'e'}));
+    Bytes file;
+    for (const SimReply &reply : source.Receive(DumpRequest(0x4F00))) {
+        file.insert(file.end(), reply.bytes.begin(), reply.bytes.end());
+    }
+    CVirtualMotifES sim;
+    sim.SetMode(SimMode::Voice);
+    ASSERT_TRUE(sim.LoadState(file));
+    EXPECT_EQ(NameOf(*sim.ReadBlock(0x4F00, 0x300000)), "File Perf ");
+    EXPECT_EQ(sim.GetMode(), SimMode::Voice); // the file does not change the mode
+}
+
+} // namespace
