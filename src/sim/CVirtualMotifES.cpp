@@ -252,13 +252,10 @@ CVirtualMotifES::Result
 CVirtualMotifES::HandleIdentityRequest(std::span<const std::uint8_t> message,
                                        std::vector<SimBytes> &answer, std::string &reason) const
 {
-    // F0 7E dd 06 01 F7   identity request, dd = device number or 7F for all
+    // F0 7E dd 06 01 F7   identity request; answered whatever the device byte dd (the family
+    // receives it in omni), so both of the editor's requests, to 00 and to 10, get a reply
     if (message.size() != 6 || message[3] != 0x06 || message[4] != 0x01) {
         reason = "universal message other than an identity request";
-        return Result::Ignored;
-    }
-    if (message[2] != 0x7F && message[2] != m_options.deviceNumber) {
-        reason = "identity request for device " + Hex(message[2], 2);
         return Result::Ignored;
     }
     // F0 7E 7F 06 02 43 00 41 mm 05 00 00 00 7F F7   mm = 69 ES6, 6A ES7, 6B ES8

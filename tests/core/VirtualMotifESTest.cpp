@@ -183,13 +183,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdentityTest,
                                          IdentityCase{"ES8", SimModel::ES8, 0x6B}),
                          CaseName());
 
-TEST(VirtualMotifESTest, DefaultModelIsES7AndOtherDeviceIdentityRequestsAreIgnored)
+TEST(VirtualMotifESTest, DefaultModelIsES7AndIdentityRequestsAreOmni)
 {
     CVirtualMotifES sim;
     EXPECT_EQ(sim.GetModelName(), "Motif ES7");
-    EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x10, 0x06, 0x01, 0xF7}).empty());
-    EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x05, 0x06, 0x01, 0xF7}).empty());
+    // the editor asks device 00 and then 10; both are answered
+    EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x10, 0x06, 0x01, 0xF7}).size(), 1u);
+    EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x05, 0x06, 0x01, 0xF7}).size(), 1u);
+    // other universal messages are not
     EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7}).empty());
+    EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0x00, 0xF7}).empty());
 }
 
 // --- parameters --------------------------------------------------------------------------------
