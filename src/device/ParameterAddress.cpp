@@ -1,5 +1,7 @@
 #include "device/ParameterAddress.h"
 
+#include "midi/HexText.h"
+
 #include <cstdio>
 
 namespace {
@@ -10,20 +12,6 @@ void ReplaceAll(std::string &text, const std::string &from, const std::string &t
          pos = text.find(from, pos + to.size())) {
         text.replace(pos, from.size(), to);
     }
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 long long Pow2(int bits)
@@ -52,13 +40,13 @@ int ParseAddress(const std::string &text, int zeroBasedPart)
         ++i;
     }
     if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
-        i + 2 < s.size() && HexDigit(s[i + 2]) >= 0) {
+        i + 2 < s.size() && HexDigitValue(s[i + 2]) >= 0) {
         i += 2;
     }
     unsigned long long value = 0;
     bool any = false;
-    for (; i < s.size() && HexDigit(s[i]) >= 0; ++i) {
-        value = (value << 4) | static_cast<unsigned>(HexDigit(s[i]));
+    for (; i < s.size() && HexDigitValue(s[i]) >= 0; ++i) {
+        value = (value << 4) | static_cast<unsigned>(HexDigitValue(s[i]));
         value &= 0xFFFFFFFFull;
         any = true;
     }

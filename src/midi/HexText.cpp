@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -17,8 +15,6 @@ int HexDigitValue(char c)
     }
     return -1;
 }
-
-} // namespace
 
 std::string HexText(std::span<const std::uint8_t> bytes)
 {

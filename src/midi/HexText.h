@@ -18,6 +18,9 @@ constexpr std::string_view kHexSeparators = " \t\r\n";
 /// ("F0 43 10"). No bytes give the empty text.
 std::string HexText(std::span<const std::uint8_t> bytes);
 
+/// The value 0..15 of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+
 /// Reads hex text: the text is cut into tokens at runs of separator characters; each token is read
 /// as a hexadecimal number up to its first non-hex character and gives the number's low 8 bits
 /// ("1FF" gives FF); a token that does not begin with a hex digit gives 0. At most maxBytes bytes
