@@ -242,7 +242,9 @@ PAGES = """
 NAME_ALIASES = {"cutofffreq": "cutofffreqoffset"}
 
 # A display read as a table with no file of its own.
-TABLE_ALIASES = {"XG table #8": "reverb_width_depth_height"}
+# The width, height and depth table of the room reverbs has no list in the value-list resource,
+# so those controls show their raw numbers.
+TABLE_ALIASES = {}
 
 # The dialect cannot carry these characters inside an attribute value: ">" ends a tag early, "<"
 # starts a new one, and a double quote ends the value.
