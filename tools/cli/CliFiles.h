@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Reads a whole file for a command; on failure writes "cannot read PATH: why" for command to
+/// stderr and returns false.
+bool CliReadFile(const std::string &command, const std::string &path,
+                 std::vector<std::uint8_t> &bytes);
+
+/// Reads a whole text file, or standard input for "-"; on failure reports like CliReadFile.
+bool CliReadText(const std::string &command, const std::string &path, std::string &text);
+
+/// Writes bytes to path without destroying an existing file on failure; on failure writes
+/// "cannot write PATH: why" for command to stderr and returns false.
+bool CliWriteFile(const std::string &command, const std::string &path,
+                  const std::vector<std::uint8_t> &bytes);
