@@ -30,6 +30,11 @@ bool CEditBinding::Receive(const CMidiBuffer &message)
         result = ComboIndexFromRaw(values, result);
     }
     m_fullValue = result;
+    if (m_sendPending) {
+        // A value the user has just set waits to be sent; a reply to an earlier send must not
+        // replace it, or the end of a drag would send the stale value back.
+        return true;
+    }
     if (m_info.mask != 0) {
         result &= m_info.mask;
     }

@@ -62,8 +62,9 @@ class CEditBinding
 
     /// Takes the value from a received message when it carries the parameter: a combo whose
     /// list carries numbers maps the pair to an entry index; the result becomes the full value,
-    /// masked when a mask is set, then is shown (clamped) without sending. Returns true when the
-    /// message carried the parameter.
+    /// masked when a mask is set, then is shown (clamped) without sending. While a deferred value
+    /// waits to be sent only the full value is taken. Returns true when the message carried the
+    /// parameter.
     bool Receive(const CMidiBuffer &message);
 
     /// Shows a value and, with send, sends it: ends learning; clamps; stops when unchanged and not

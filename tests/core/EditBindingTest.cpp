@@ -281,6 +281,24 @@ TEST(EditBindingTest, BurstOfDeferredValuesSendsTheLastOnce)
     EXPECT_TRUE(f.log.Take().empty());
 }
 
+TEST(EditBindingTest, ReplyDuringADeferredSendDoesNotReplaceTheUsersValue)
+{
+    EditFixture f(R"(<edit title="T" address="31xx0E"/>)");
+    f.edit->SetValueDeferred(40);
+    f.edit->SendPending();
+    f.edit->SetValueDeferred(45); // the drag goes on
+    f.log.Take();
+    // The instrument answers the request for 40 before the 10 ms pause has passed.
+    EXPECT_TRUE(f.edit->Receive(ParameterChangeMessage(0x31020E, {40})));
+    EXPECT_EQ(f.edit->FullValue(), 40);
+    EXPECT_EQ(f.edit->Text(), "45");
+    f.edit->SendPending();
+    EXPECT_EQ(f.log.Take(), (Lines{"enables T", "modified", "change 31020E 45 show",
+                                   "request 31020E", "sent 31020E"}));
+    f.Receive(0x31020E, {45});
+    EXPECT_EQ(f.edit->Value(), 45);
+}
+
 struct ControllerCase
 {
     const char *name;
