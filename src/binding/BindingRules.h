@@ -33,7 +33,7 @@ long long ApplyMask(long long value, int mask, long long fullValue);
 /// The values of an enable text, split at "|" and read as decimals ("1" when the text is empty).
 std::vector<int> ParseEnableValues(const std::string &enableValues);
 
-/// Whether a control with this description is enabled while the control named by its enable
+/// Whether a control with this item description is enabled while the control named by its enable
 /// text has value controllerValue (a check box gives 1 or 0, an edit its current value).
 bool IsEnabledBy(const ItemInfo &dependent, int controllerValue);
 

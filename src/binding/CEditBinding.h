@@ -19,12 +19,12 @@ class IParameterSink;
 enum class EditContextAction
 {
     None,
-    OpenPage,        ///< open the page named by the description's section
+    OpenPage,        ///< open the page named by the item description's section
     StartLearning,   ///< note or velocity learning ("[key]")
     OpenPatchDialog, ///< a combo with more than 128 entries: the patch selection dialog
 };
 
-/// The logic of an edit or combo control, without pixels: its description, current value, the
+/// The logic of an edit or combo control, without pixels: its item description, current value, the
 /// value the instrument last reported, receiving, sending and requesting its parameter, the
 /// value arithmetic of keys, wheel and arrows, learning, tap tempo and the value menu. The widget
 /// paints Text() and the bar, turns gestures into these calls, runs the 10 ms send timer while
@@ -37,7 +37,7 @@ class CEditBinding
     CEditBinding(const CEditBinding &) = delete;
     CEditBinding &operator=(const CEditBinding &) = delete;
 
-    /// Loads the value list of the description's format (store may be null) and adjusts the
+    /// Loads the value list of the item description's format (store may be null) and adjusts the
     /// maximum to it. Done once when the control is created.
     void LoadValueList(const CIniFile *store);
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-/// The description of one template element as the panel builder reads it; every control keeps
+/// The item description of one template element as the panel builder reads it; every control keeps
 /// its own copy. Fields without an attribute are filled by the builder (tab, part) or by the
 /// opener of a page (valueText). Integer flags are 0 or not 0, as written in the template.
 struct ItemInfo

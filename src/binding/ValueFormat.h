@@ -8,7 +8,7 @@ class CIniFile;
 
 /// How a raw parameter value is shown: an offset, a divisor, a factor and a unit, or the label of
 /// a value-list entry, optionally behind a zero-padded index number. Part of the edit and range
-/// descriptions; the value list is loaded when the control is created.
+/// item descriptions; the value list is loaded when the control is created.
 struct ValueFormat
 {
     std::string items;         ///< "items": a list name of the store, or labels separated by "|"
