@@ -1,0 +1,252 @@
+#include "binding/CEditBinding.h"
+
+#include "binding/IParameterSink.h"
+#include "device/ParameterLocate.h"
+
+CEditBinding::CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel)
+    : m_info(std::move(info)), m_sink(sink), m_panel(panel)
+{}
+
+void CEditBinding::LoadValueList(const CIniFile *store)
+{
+    m_info.format.LoadValueList(store);
+    m_info.max = MaximumForList(m_info.max, m_info.parameter, m_info.format.valueList);
+}
+
+std::string CEditBinding::Text() const
+{
+    return m_learning ? "[key]" : DisplayText();
+}
+
+bool CEditBinding::Receive(const CMidiBuffer &message)
+{
+    const std::optional<long long> raw = ReadParameterValue(m_info.parameter, message);
+    if (!raw) {
+        return false;
+    }
+    long long result = *raw;
+    const MidiValueVector &values = Values();
+    if (m_info.combo && !values.Empty() && EntryCarriesNumbers(values[0])) {
+        result = ComboIndexFromRaw(values, result);
+    }
+    m_fullValue = result;
+    if (m_sendPending) {
+        // A value the user has just set waits to be sent; a reply to an earlier send must not
+        // replace it, or the end of a drag would send the stale value back.
+        return true;
+    }
+    if (m_info.mask != 0) {
+        result &= m_info.mask;
+    }
+    SetValue(static_cast<int>(result), false);
+    return true;
+}
+
+bool CEditBinding::SetValue(int value, bool send)
+{
+    m_pendingValue = value;
+    m_learning = false;
+    value = ClampValue(value, m_info.min, m_info.max);
+    if (value == m_value && !send) {
+        return false;
+    }
+    m_value = value;
+    if (m_panel != nullptr) {
+        m_panel->UpdateEnables(m_info.title);
+    }
+    if (!send || m_sink == nullptr) {
+        return true;
+    }
+    MarkModified();
+    const int address = EffectiveAddress();
+    if (address != kNoAddress) {
+        m_sink->SendParameterChange(m_info.parameter, ValueToSend(value), true);
+        m_sink->SendParameterRequest(m_info.parameter);
+    }
+    if (m_info.request > 0 && m_panel != nullptr) {
+        m_panel->RequestAll(m_info.request, 0);
+    }
+    if (m_info.requestId > 0) {
+        m_sink->RequestAllPanels(m_info.requestId);
+    }
+    if (address != kNoAddress) {
+        m_sink->OnParameterSent(address);
+    }
+    return true;
+}
+
+bool CEditBinding::SetValueDeferred(int value)
+{
+    m_sendPending = true;
+    m_pendingValue = value;
+    return SetValue(value, false);
+}
+
+void CEditBinding::SendPending()
+{
+    if (!m_sendPending) {
+        return;
+    }
+    m_sendPending = false;
+    SetValue(m_pendingValue, true);
+}
+
+long long CEditBinding::ValueToSend(int value) const
+{
+    long long toSend = value;
+    const MidiValueVector &values = Values();
+    if (m_info.combo && value >= 0 && static_cast<std::size_t>(value) < values.Size() &&
+        EntryCarriesNumbers(values[static_cast<std::size_t>(value)])) {
+        const MidiValue &entry = values[static_cast<std::size_t>(value)];
+        toSend = entry.high * 128 + entry.low;
+    }
+    return ApplyMask(toSend, m_info.mask, m_fullValue);
+}
+
+void CEditBinding::Request()
+{
+    if (m_info.noRequest != 0 || m_sink == nullptr || EffectiveAddress() == kNoAddress) {
+        return;
+    }
+    m_sink->SendParameterRequest(m_info.parameter);
+}
+
+bool CEditBinding::ResetToDefault()
+{
+    if (m_info.combo || m_info.tempo != 0) {
+        return false;
+    }
+    if (m_info.hasDefault) {
+        SetValue(m_info.defaultValue, true);
+    } else {
+        SetValue(m_info.min + (m_info.max - m_info.min + 1) / 2, true);
+    }
+    return true;
+}
+
+bool CEditBinding::OnKey(EditKey key, bool partnerHeld)
+{
+    if (m_info.combo) {
+        key = MirrorComboKey(key);
+    }
+    if (partnerHeld) {
+        ResetToDefault();
+        return true;
+    }
+    const std::optional<int> target = KeyTarget(key, m_value, m_info.min, m_info.max);
+    if (!target) {
+        return false;
+    }
+    SetValue(*target, true);
+    return true;
+}
+
+void CEditBinding::OnWheel(bool up)
+{
+    const bool increase = m_info.combo ? !up : up;
+    SetValue(m_value + (increase ? 1 : -1), true);
+}
+
+void CEditBinding::OnComboArrow(bool lower)
+{
+    if (lower) {
+        SetValue(m_value + 1, true);
+    } else if (m_value != -1) {
+        SetValue(m_value - 1, true);
+    }
+}
+
+std::optional<ValueMenu> CEditBinding::BuildMenu() const
+{
+    if (!m_info.combo || Values().Empty()) {
+        return std::nullopt;
+    }
+    return BuildValueMenu(Values(), m_info.min, m_info.max, m_value);
+}
+
+void CEditBinding::ChooseMenuItem(int id)
+{
+    if (id > 0) {
+        SetValue(id - 1, true);
+    }
+}
+
+EditContextAction CEditBinding::ContextAction() const
+{
+    if (!m_info.section.empty()) {
+        return EditContextAction::OpenPage;
+    }
+    if (m_info.note != 0 || m_info.velocity != 0) {
+        return EditContextAction::StartLearning;
+    }
+    if (m_info.combo && Values().Size() > 128) {
+        return EditContextAction::OpenPatchDialog;
+    }
+    return EditContextAction::None;
+}
+
+std::optional<PageOpening> CEditBinding::PageToOpen(int openerAddressOffset) const
+{
+    return ComputePageOpening(EffectiveAddress(), m_value, Values(), openerAddressOffset,
+                              m_info.subsection);
+}
+
+bool CEditBinding::StartLearning()
+{
+    if (m_info.note == 0 && m_info.velocity == 0) {
+        return false;
+    }
+    m_learning = true;
+    return true;
+}
+
+bool CEditBinding::StopLearning()
+{
+    const bool was = m_learning;
+    m_learning = false;
+    return was;
+}
+
+bool CEditBinding::OnNoteOn(int noteNumber, int velocity)
+{
+    if (!m_learning) {
+        return false;
+    }
+    if (m_info.note != 0) {
+        SetValue(noteNumber, true);
+    } else if (m_info.velocity != 0) {
+        SetValue(velocity, true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CEditBinding::OnControlChange(int controller, int value)
+{
+    if (m_info.cc <= 0 || m_info.cc != controller) {
+        return false;
+    }
+    SetValue(value, true);
+    return true;
+}
+
+bool CEditBinding::OnTempoTap(std::int64_t nowMs)
+{
+    if (m_info.tempo == 0) {
+        return false;
+    }
+    const int bpm = m_taps.Tap(nowMs);
+    if (bpm < 0) {
+        return false;
+    }
+    SetValueDeferred(bpm);
+    return true;
+}
+
+void CEditBinding::MarkModified()
+{
+    if (m_panel == nullptr || m_panel->CountsForModified()) {
+        m_sink->OnModified();
+    }
+}

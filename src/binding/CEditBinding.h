@@ -1,0 +1,150 @@
+#pragma once
+
+#include "binding/BindingRules.h"
+#include "binding/CTapTempo.h"
+#include "binding/ItemInfo.h"
+#include "binding/ValueMenu.h"
+#include "binding/ValueStepping.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CIniFile;
+class CMidiBuffer;
+class IBindingPanel;
+class IParameterSink;
+
+/// What a right click on an edit does.
+enum class EditContextAction
+{
+    None,
+    OpenPage,        ///< open the page named by the item description's section
+    StartLearning,   ///< note or velocity learning ("[key]")
+    OpenPatchDialog, ///< a combo with more than 128 entries: the patch selection dialog
+};
+
+/// The logic of an edit or combo control, without pixels: its item description, current value, the
+/// value the instrument last reported, receiving, sending and requesting its parameter, the
+/// value arithmetic of keys, wheel and arrows, learning, tap tempo and the value menu. The widget
+/// paints Text() and the bar, turns gestures into these calls, runs the 10 ms send timer while
+/// HasPendingSend() and redraws when a call reports a change. Not copyable; UI thread only.
+class CEditBinding
+{
+  public:
+    /// sink (the device) and panel may be null; neither is owned and both must outlive this.
+    CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel);
+    CEditBinding(const CEditBinding &) = delete;
+    CEditBinding &operator=(const CEditBinding &) = delete;
+
+    /// Loads the value list of the item description's format (store may be null) and adjusts the
+    /// maximum to it. Done once when the control is created.
+    void LoadValueList(const CIniFile *store);
+
+    const EditInfo &Info() const { return m_info; }
+    const MidiValueVector &Values() const { return m_info.format.valueList; }
+    int Min() const { return m_info.min; }
+    int Max() const { return m_info.max; }
+    bool IsCombo() const { return m_info.combo; }
+    int EffectiveAddress() const { return m_info.parameter.EffectiveAddress(); }
+
+    /// Current value, -1 until received or set.
+    int Value() const { return m_value; }
+    /// What the instrument last reported for the whole parameter (0 until then).
+    long long FullValue() const { return m_fullValue; }
+    /// The last value given to SetValue.
+    int PendingValue() const { return m_pendingValue; }
+
+    /// The display text of the current value.
+    std::string DisplayText() const { return m_info.format.GetDisplayText(m_value); }
+    /// What the control shows: "[key]" while learning, else DisplayText().
+    std::string Text() const;
+
+    /// Takes the value from a received message when it carries the parameter: a combo whose
+    /// list carries numbers maps the pair to an entry index; the result becomes the full value,
+    /// masked when a mask is set, then is shown (clamped) without sending. While a deferred value
+    /// waits to be sent only the full value is taken. Returns true when the message carried the
+    /// parameter.
+    bool Receive(const CMidiBuffer &message);
+
+    /// Shows a value and, with send, sends it: ends learning; clamps; stops when unchanged and not
+    /// sending; stores it and updates the enabling on the panel; then, with send and a sink,
+    /// marks the performance modified, sends ValueToSend and a request, refreshes the request
+    /// group and request id, and reports the sent address. Returns true when the shown value
+    /// changed or a send happened (the widget redraws).
+    bool SetValue(int value, bool send);
+
+    /// Shows a value at once and leaves it to be sent: the widget (re)starts its 10 ms timer and
+    /// calls SendPending when it fires, so a burst of changes sends only its last value.
+    bool SetValueDeferred(int value);
+    /// Whether a deferred value waits to be sent.
+    bool HasPendingSend() const { return m_sendPending; }
+    /// The 10 ms timer fired: sends the pending value (SetValue (pending, true)).
+    void SendPending();
+
+    /// The value a change sends for value: high * 128 + low of a combo entry that carries
+    /// numbers, else the value; with a mask, the other bits keep the full value's.
+    long long ValueToSend(int value) const;
+
+    /// Asks for the parameter unless no request is set or there is no address.
+    void Request();
+
+    /// Double-click, Ctrl-click or both buttons: for edits that are neither combos nor tempo
+    /// edits, sends the default (or the middle of the range). Returns false when it does nothing.
+    bool ResetToDefault();
+
+    /// A key: combos mirror the keys first; with its partner key held too, resets to the
+    /// default; otherwise steps and sends. Returns whether the key was consumed.
+    bool OnKey(EditKey key, bool partnerHeld);
+    /// One wheel notch: up adds 1 (a combo goes to the previous entry), sent at once.
+    void OnWheel(bool up);
+    /// A click on a combo's arrows: the lower one steps to the next entry, the upper one to the
+    /// previous (not while there is no value). Sent at once.
+    void OnComboArrow(bool lower);
+    /// Whether the combo's upper (previous) arrow can act: a value above min.
+    bool CanStepUp() const { return m_value != -1 && m_value != m_info.min; }
+    /// Whether the combo's lower (next) arrow can act: a value below max.
+    bool CanStepDown() const { return m_value != m_info.max; }
+
+    /// The value list menu of a combo (nullopt when it is not a combo or has no list).
+    std::optional<ValueMenu> BuildMenu() const;
+    /// A menu choice with id: SetValue (id - 1, true).
+    void ChooseMenuItem(int id);
+
+    /// What the context menu does for this edit.
+    EditContextAction ContextAction() const;
+    /// The page a context menu or a linked button opens with this edit as selector, with
+    /// openerAddressOffset added to the base; nullopt while there is no value.
+    std::optional<PageOpening> PageToOpen(int openerAddressOffset) const;
+
+    /// Enters learning when note or velocity is set. Returns whether it did.
+    bool StartLearning();
+    /// Leaves learning (Escape, focus lost). Returns whether it was learning.
+    bool StopLearning();
+    bool IsLearning() const { return m_learning; }
+    /// A note-on while learning: takes the note number (note set) or the velocity and sends it.
+    /// Returns whether it was taken.
+    bool OnNoteOn(int noteNumber, int velocity);
+    /// A control change: with cc equal to controller (and above 0), takes the value and sends
+    /// it. Returns whether it was taken.
+    bool OnControlChange(int controller, int value);
+
+    /// Space on a tempo edit at nowMs (a millisecond counter): counts a tap and, once the tempo
+    /// is at least 30, sets it deferred. Returns whether a tempo was set.
+    bool OnTempoTap(std::int64_t nowMs);
+    /// Ends the tap series (another key, a click, focus gained).
+    void ClearTaps() { m_taps.Clear(); }
+
+  private:
+    void MarkModified();
+
+    EditInfo m_info;
+    IParameterSink *m_sink = nullptr; // not owned
+    IBindingPanel *m_panel = nullptr; // not owned
+    int m_value = -1;
+    long long m_fullValue = 0;
+    int m_pendingValue = -1;
+    bool m_sendPending = false;
+    bool m_learning = false;
+    CTapTempo m_taps;
+};
