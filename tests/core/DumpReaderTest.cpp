@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,8 @@ TEST_F(DumpReaderTest, WalksEveryProgramOfEveryBankAndSavesEachBankWhenComplete)
 
 struct NameCase
 {
+    friend void PrintTo(const NameCase &row, std::ostream *out) { *out << row.name; }
+
     std::string name;
     int bankKey;
     int location;        // memory location of program 0
@@ -398,6 +401,8 @@ const NameCase kNameCases[] = {
     {"UserPerformance", kUserPerformances, 0x4000, 0x300000, kWarmPad, "Pd:Warm Pad  ", "USER"},
     // Masters carry no category: the byte is not read.
     {"MasterHasNoCategory", kMastersBankKey, 0x7000, 0x330000, kWarmPad, "Warm Pad  ", "MASTER"},
+    {"CategoryJustPastTheList", kUser1, 0x0800, 0x407000, NameData("Warm Pad", 17), ":Warm Pad  ",
+     "USER1"},
     {"CategoryNotListed", kUser1, 0x0800, 0x407000, NameData("Warm Pad", 20), ":Warm Pad  ",
      "USER1"},
     {"CategoryByteMissing", kUser1, 0x0800, 0x407000,
@@ -459,6 +464,8 @@ enum class Outcome
 
 struct BlockCase
 {
+    friend void PrintTo(const BlockCase &row, std::ostream *out) { *out << row.name; }
+
     std::string name;
     std::string hex;
     Outcome outcome;
@@ -603,6 +610,8 @@ TEST_F(DumpReaderTest, CancelEndsAtOnceAndLaterMessagesAreIgnored)
 
 struct NothingCase
 {
+    friend void PrintTo(const NothingCase &row, std::ostream *out) { *out << row.name; }
+
     std::string name;
     bool withBanks;
 };
