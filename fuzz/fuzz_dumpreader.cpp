@@ -26,16 +26,15 @@ class Device final : public IDumpReaderHost, public IMotifDumpInfo
             m_categories.Add(MidiValue(-1, -1, label));
         }
     }
-    void RequestLocation(int, const Bank &) override {}
+    bool RequestLocation(int, const MidiWord &) override { return false; }
     void AddDumpReader(DumpReader *) override {}
     void RemoveDumpReader(DumpReader *) override {}
     void SetReceiveDispatch(bool on) override { receiveDispatch = on; }
     void LoadBanks() override {}
-    // A folder that does not exist: every names file write fails, as on a full disk.
-    std::string GetDataFolder() const override { return "/nonexistent/caldera-fuzz"; }
+    const std::string &GetDataFolder() const override { return m_folder; }
     const IBankNames &GetBankNames() const override { return m_names; }
     void OnDumpFinished() override {}
-    int FindMemoryLocation(int program, const Bank &bank) const override
+    int FindMemoryLocation(int program, const MidiWord &bank) const override
     {
         if (!bank.IsValid() || program < 0 || program > 127) {
             return -1;
@@ -47,6 +46,8 @@ class Device final : public IDumpReaderHost, public IMotifDumpInfo
     bool receiveDispatch = true;
 
   private:
+    // A folder that does not exist: every names file write fails, as on a full disk.
+    std::string m_folder = "/nonexistent/caldera-fuzz";
     BankNameMap m_names;
     MidiValueVector m_categories;
 };

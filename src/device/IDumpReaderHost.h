@@ -2,9 +2,9 @@
 
 #include <string>
 
-class Bank;
 class DumpReader;
 class IBankNames;
+class MidiWord;
 
 /// What a bulk dump reader needs from the device it reads for. The device implements it; the
 /// reader keeps a reference, so the device must outlive the reader. All calls on the UI thread.
@@ -14,8 +14,8 @@ class IDumpReaderHost
     virtual ~IDumpReaderHost() = default;
 
     /// Asks the instrument for the bulk dump of one memory location (a program of a bank); sends
-    /// nothing when the bank or program has no memory location.
-    virtual void RequestLocation(int program, const Bank &bank) = 0;
+    /// nothing and returns false when the bank or program has no memory location.
+    virtual bool RequestLocation(int program, const MidiWord &bank) = 0;
 
     /// Offers every received message to reader from now on (after the panels, before the main
     /// window), in the order the readers were added. Not owned.
@@ -31,7 +31,7 @@ class IDumpReaderHost
     virtual void LoadBanks() = 0;
 
     /// The folder of the device's own files, where the bank-name files live.
-    virtual std::string GetDataFolder() const = 0;
+    virtual const std::string &GetDataFolder() const = 0;
     /// Names banks for the section of a bank-name file (GetBankName with the map).
     virtual const IBankNames &GetBankNames() const = 0;
 

@@ -74,10 +74,11 @@ class FakeDevice final : public IDumpReaderHost, public IMotifDumpInfo
         m_bankNames.Set(kMastersBankKey, "MASTER");
     }
 
-    void RequestLocation(int program, const Bank &bank) override
+    bool RequestLocation(int program, const MidiWord &bank) override
     {
         const int location = FindMemoryLocation(program, bank);
         m_log.Add(location < 0 ? "request nothing" : "request " + Hex3(0x0E0000 | location));
+        return location >= 0;
     }
     void AddDumpReader(DumpReader *reader) override
     {
@@ -95,11 +96,11 @@ class FakeDevice final : public IDumpReaderHost, public IMotifDumpInfo
         receiveDispatch = on;
     }
     void LoadBanks() override { m_log.Add("load banks"); }
-    std::string GetDataFolder() const override { return m_dataFolder; }
+    const std::string &GetDataFolder() const override { return m_dataFolder; }
     const IBankNames &GetBankNames() const override { return m_bankNames; }
     void OnDumpFinished() override { m_log.Add("finished"); }
 
-    int FindMemoryLocation(int program, const Bank &bank) const override
+    int FindMemoryLocation(int program, const MidiWord &bank) const override
     {
         static const std::map<int, int> kBases = {
             {kPre1, 0x0000},  {kUser1, 0x0800}, {kUser2, 0x0900}, {0x3F18, 0x1800},
