@@ -41,7 +41,8 @@ class DumpReader : public ICancel, public ITimerTarget
     static constexpr int kTimedOutShowMs = 500;
     static constexpr int kReceiveErrorShowMs = 1000;
 
-    /// Programs stored per name-file save in patch-list mode.
+    /// In patch-list mode the current bank's names file is saved after every 16th item and after
+    /// the last one.
     static constexpr int kListSaveInterval = 16;
 
     /// host, timers and progress are not owned and must outlive the reader.
