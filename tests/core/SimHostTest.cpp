@@ -43,7 +43,9 @@ Bytes ParameterChange(std::uint32_t address, const Bytes &data)
             static_cast<std::uint8_t>(address >> 16),
             static_cast<std::uint8_t>(address >> 8 & 0x7F),
             static_cast<std::uint8_t>(address & 0x7F)};
-    m.insert(m.end(), data.begin(), data.end());
+    for (std::uint8_t byte : data) {
+        m.push_back(byte);
+    }
     m.push_back(0xF7);
     return m;
 }
@@ -298,8 +300,9 @@ TEST(SimHost, LogsOneLinePerAnsweredRequestOnly)
     fixture.Send(ParameterChange(0x310000 + 0x0E, {0x55})); // no answer
     fixture.Send(ParameterRequest(0x7F0000));               // unknown: no answer
     fixture.Send(DumpRequest(0x4F00));
-    EXPECT_EQ(lines, (std::vector<std::string>{"identity request: 1 reply",
-                                               "bulk dump request 0E 4F 00: 21 replies"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"identity request: 1 reply",
+                                        "bulk dump request 0E 4F 00 (device 0): 21 replies"}));
 }
 
 // A far end that answers a reply by sending again (as a program reacting on its input thread)

@@ -200,7 +200,8 @@ TEST(SimTool, AnswersAnotherJackClientAndStopsCleanlyOnSigterm)
     received = replies.WaitFor(expected.size());
     EXPECT_EQ(received, expected) << "the whole performance dump in order";
 
-    EXPECT_TRUE(WaitForOutput(sim, "bulk dump request 0E 4F 00: 21 replies", output)) << output;
+    EXPECT_TRUE(WaitForOutput(sim, "bulk dump request 0E 4F 00 (device 0): 21 replies", output))
+        << output;
     EXPECT_NE(output.find("identity request: 1 reply"), std::string::npos) << output;
 
     in.reset();
