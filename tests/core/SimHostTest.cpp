@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,11 @@ struct ExchangeCase
     std::vector<Bytes> requests;
     std::size_t expectedReplies; // as a check that the case exercises what it claims
 };
+
+void PrintTo(const ExchangeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 std::vector<ExchangeCase> ExchangeCases()
 {

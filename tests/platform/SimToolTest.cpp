@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +45,11 @@ struct CommandLineCase
     int exitCode;
     std::string errorText; // part of what it writes to stderr
 };
+
+void PrintTo(const CommandLineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 std::vector<CommandLineCase> CommandLineCases()
 {
