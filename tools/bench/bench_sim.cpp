@@ -35,7 +35,7 @@ struct PortsBench
 };
 
 const BenchRegistration kPorts{
-    {"virtual ES: 100 dumps via in-process ports", [] {
+    {"virtual ES: 100 dumps, in-process ports", [] {
          auto bench = std::make_shared<PortsBench>();
          MidiResult result;
          IMidiService &service = bench->virtualInstrument.Service();
