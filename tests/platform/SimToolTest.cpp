@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,18 @@ QString SimProgram()
     return QStringLiteral(CALDERA_SIM_PROGRAM);
 }
 
+enum class MidiSystem
+{
+    AsItIs,
+    NoJackServer,    // JACK pointed at a server that does not exist
+    NoAlsaSequencer, // only where the machine has none (skipped elsewhere)
+};
+
 struct CommandLineCase
 {
     std::string name;
     QStringList args;
-    bool withoutJack; // point the program at a JACK server that does not exist
+    MidiSystem system; // the MIDI system the program meets
     int exitCode;
     std::string errorText; // part of what it writes to stderr
 };
@@ -54,17 +62,34 @@ void PrintTo(const CommandLineCase &c, std::ostream *out)
 std::vector<CommandLineCase> CommandLineCases()
 {
     return {
-        {"UnknownModel", {"--model", "ES9"}, false, 2, "--model takes ES6, ES7 or ES8"},
-        {"UnknownTiming", {"--timing", "slow"}, false, 2, "--timing takes instant, usb or din"},
-        {"UnknownApi", {"--api", "coremidi"}, false, 2, "--api takes jack or alsa"},
-        {"MissingValue", {"--name"}, false, 2, "--name needs a value"},
-        {"UnknownArgument", {"--fast"}, false, 2, "unknown argument \"--fast\""},
+        {"UnknownModel",
+         {"--model", "ES9"},
+         MidiSystem::AsItIs,
+         2,
+         "--model takes ES6, ES7 or ES8"},
+        {"UnknownTiming",
+         {"--timing", "slow"},
+         MidiSystem::AsItIs,
+         2,
+         "--timing takes instant, usb or din"},
+        {"UnknownApi", {"--api", "coremidi"}, MidiSystem::AsItIs, 2, "--api takes jack or alsa"},
+        {"MissingValue", {"--name"}, MidiSystem::AsItIs, 2, "--name needs a value"},
+        {"UnknownArgument", {"--fast"}, MidiSystem::AsItIs, 2, "unknown argument \"--fast\""},
         {"MissingStateFile",
          {"--state", "/nonexistent/state.syx"},
-         false,
+         MidiSystem::AsItIs,
          1,
          "cannot load the state file \"/nonexistent/state.syx\""},
-        {"NoJackServer", {"--api", "jack"}, true, 1, "cannot make the JACK output port"},
+        {"NoJackServer",
+         {"--api", "jack"},
+         MidiSystem::NoJackServer,
+         1,
+         "cannot make the JACK output port"},
+        {"NoAlsaSequencer",
+         {"--api", "alsa"},
+         MidiSystem::NoAlsaSequencer,
+         1,
+         "cannot make the ALSA output port"},
     };
 }
 
@@ -74,8 +99,11 @@ class SimToolCommandLine : public ::testing::TestWithParam<CommandLineCase>
 TEST_P(SimToolCommandLine, FailsWithAClearMessageAndExitCode)
 {
     const CommandLineCase &c = GetParam();
+    if (c.system == MidiSystem::NoAlsaSequencer && access("/dev/snd/seq", F_OK) == 0) {
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
+    }
     QProcess process;
-    if (c.withoutJack) {
+    if (c.system == MidiSystem::NoJackServer) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("JACK_DEFAULT_SERVER",
                            QStringLiteral("caldera-no-server-%1").arg(getpid()));
@@ -157,10 +185,22 @@ TEST(SimTool, AnswersAnotherJackClientAndStopsCleanlyOnSigterm)
     SimOptions options;
     options.model = SimModel::ES8;
     options.timing = SimTiming::Usb;
+    // A state whose performance has a name of its own, so the replies show it was loaded.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string stateFile = folder.filePath("state.syx").toStdString();
+    {
+        CVirtualMotifES model(options);
+        const Bytes nameChange{0xF0, 0x43, 0x10, 0x7F, 0x00, 0x30, 0x00, 0x00, 'S', 'T',
+                               'A',  'T',  'E',  ' ',  'T',  'E',  'S',  'T',  0xF7};
+        ASSERT_TRUE(model.Receive(nameChange).empty());
+        ASSERT_TRUE(model.SaveStateFile(stateFile));
+    }
     QProcess sim;
     sim.setProcessChannelMode(QProcess::SeparateChannels);
-    sim.start(SimProgram(), {"--api", "jack", "--name", QString::fromStdString(name), "--model",
-                             "ES8", "--timing", "usb", "-v"});
+    sim.start(SimProgram(),
+              {"--api", "jack", "--name", QString::fromStdString(name), "--model", "ES8",
+               "--timing", "usb", "--state", QString::fromStdString(stateFile), "-v"});
     ASSERT_TRUE(sim.waitForStarted(30000));
     std::string output;
     const bool ready = WaitForOutput(sim, "ready", output);
@@ -183,6 +223,7 @@ TEST(SimTool, AnswersAnotherJackClientAndStopsCleanlyOnSigterm)
 
     // The same requests to a model of our own give the replies to expect.
     CVirtualMotifES reference(options);
+    ASSERT_TRUE(reference.LoadStateFile(stateFile));
     const Bytes identityRequest{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
     const Bytes parameterRequest{0xF0, 0x43, 0x30, 0x7F, 0x00, 0x30, 0x00, 0x00, 0xF7};
     const Bytes dumpRequest{0xF0, 0x43, 0x20, 0x7F, 0x00, 0x0E, 0x4F, 0x00, 0xF7};
@@ -201,7 +242,9 @@ TEST(SimTool, AnswersAnotherJackClientAndStopsCleanlyOnSigterm)
     ASSERT_TRUE(out->SendLong(parameterRequest).Ok());
     received = replies.WaitFor(2);
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1], expected[1]) << "the performance name as a parameter change";
+    EXPECT_EQ(received[1], expected[1]) << "the first name letter as a parameter change";
+    ASSERT_EQ(received[1].size(), 10u);
+    EXPECT_EQ(received[1][8], 'S') << "the first letter of the name in the state file";
     ASSERT_TRUE(out->SendLong(dumpRequest).Ok());
     received = replies.WaitFor(expected.size());
     EXPECT_EQ(received, expected) << "the whole performance dump in order";
