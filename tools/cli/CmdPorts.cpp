@@ -3,7 +3,7 @@
 #include <iostream>
 
 #ifdef CALDERA_HAVE_PLATFORM
-#include "platform/CRtMidiService.h"
+#include "platform/MidiServices.h"
 #endif
 
 namespace {
@@ -13,7 +13,8 @@ int RunPorts(const std::vector<std::string> &args)
     if (CliWantsHelp(args)) {
         std::cout << "usage: caldera-cli ports\n\n"
                      "Lists the MIDI input and output ports of every available MIDI service,\n"
-                     "one per line as \"in  NAME\" and \"out NAME\".\n";
+                     "one per line as \"in  NAME\" and \"out NAME\", the in-process virtual\n"
+                     "instrument (\"Caldera Virtual Motif ES\") last.\n";
         return kCliOk;
     }
     if (!args.empty()) {
@@ -21,14 +22,15 @@ int RunPorts(const std::vector<std::string> &args)
         return kCliUsage;
     }
 #ifdef CALDERA_HAVE_PLATFORM
-    CRtMidiService service;
+    const auto services = MakeMidiServices();
+    IMidiService &service = services->Service();
     for (const auto &name : service.GetPortNames(MidiDirection::In)) {
         std::cout << "in  " << name << '\n';
     }
     for (const auto &name : service.GetPortNames(MidiDirection::Out)) {
         std::cout << "out " << name << '\n';
     }
-    for (const auto &problem : service.GetProblems()) {
+    for (const auto &problem : services->System().GetProblems()) {
         CliError("ports", problem);
     }
     return kCliOk;
