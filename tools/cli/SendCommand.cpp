@@ -46,7 +46,7 @@ class CImmediateDispatcher final : public IUiDispatcher
     }
 
   private:
-    std::mutex m_mutex; // tasks run one at a time, as on a UI thread
+    std::recursive_mutex m_mutex; // tasks run one at a time, as on a UI thread
 };
 #endif
 
