@@ -14,6 +14,8 @@
 #include "templates/MemoryResources.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -132,8 +134,9 @@ struct RunFigures
     std::vector<double> latenciesMs;
 };
 
-/// Queues a run on the UI thread and spins the event loop until the run is done and every echo
-/// has been dispatched.
+/// Queues a run on the UI thread and runs the event loop until the run is done and every echo has
+/// been dispatched. A 1 ms timer ticks meanwhile; the longest gap between its ticks, beyond the
+/// tick itself, is the longest time the loop could not turn.
 RunFigures MeasureRun(int count, int intervalMs)
 {
     BenchDevice bench;
@@ -141,19 +144,31 @@ RunFigures MeasureRun(int count, int intervalMs)
     const std::string run = MakeRun(count);
     bool done = false;
     RunFigures figures;
+    QEventLoop loop;
     const auto start = Clock::now();
-    bench.device->SendHexList(run, [&done](bool) { done = true; });
-    figures.queueMs = Ms(Clock::now() - start);
-    figures.maxStallMs = figures.queueMs;
-    while (!done || static_cast<int>(bench.window.latenciesMs.size()) < count) {
-        const auto turn = Clock::now();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        figures.maxStallMs = std::max(figures.maxStallMs, Ms(Clock::now() - turn));
-        if (Clock::now() - start > std::chrono::seconds(60)) {
-            break;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    Clock::time_point lastTick = Clock::now();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        figures.maxStallMs = std::max(figures.maxStallMs, Ms(now - lastTick) - 1.0);
+        lastTick = now;
+        if ((done && static_cast<int>(bench.window.latenciesMs.size()) >= count) ||
+            Ms(now - start) > 60000) {
+            loop.quit();
         }
-    }
+    });
+    QTimer::singleShot(0, [&] {
+        const auto queued = Clock::now();
+        bench.device->SendHexList(run, [&done](bool) { done = true; });
+        figures.queueMs = Ms(Clock::now() - queued);
+        lastTick = Clock::now();
+        tick.start();
+    });
+    loop.exec();
     figures.totalMs = Ms(Clock::now() - start);
+    figures.maxStallMs = std::max(figures.maxStallMs, figures.queueMs);
     figures.latenciesMs = bench.window.latenciesMs;
     return figures;
 }

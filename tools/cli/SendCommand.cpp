@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #endif
 
 #include <cstdlib>
@@ -48,6 +50,98 @@ class CImmediateDispatcher final : public IUiDispatcher
   private:
     std::recursive_mutex m_mutex; // tasks run one at a time, as on a UI thread
 };
+
+/// Keeps the MIDI libraries' own diagnostics (ALSA and JACK print theirs to the standard error
+/// while they probe for a sequencer or a server) off the terminal while it lives, so the command's
+/// own one-line error is what the user reads.
+class CQuietStderr
+{
+  public:
+    CQuietStderr() : m_saved(dup(STDERR_FILENO))
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        if (m_saved >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    ~CQuietStderr()
+    {
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+    }
+    CQuietStderr(const CQuietStderr &) = delete;
+    CQuietStderr &operator=(const CQuietStderr &) = delete;
+
+  private:
+    int m_saved;
+};
+
+/// What the MIDI part of the command found: the messages the port took, or the error to print.
+struct SendOutcome
+{
+    int sent = 0;
+    std::vector<std::string> errors;
+};
+
+SendOutcome SendToPort(const std::vector<std::uint8_t> &bytes, const std::string &port,
+                       int intervalMs)
+{
+    const CQuietStderr quiet;
+    SendOutcome outcome;
+    std::mutex errorsMutex;
+    CRtMidiService service("caldera-cli");
+    CImmediateDispatcher dispatcher;
+    CMemorySettingsStore settings;
+    CMemoryResources resources;
+    auto onError = [&](const MidiErrorBox &box) {
+        std::lock_guard lock(errorsMutex);
+        outcome.errors.push_back(box.caption + ": " + box.text);
+    };
+    CMotifES device(service, dispatcher, settings, resources, "", onError);
+    CMidiOutPort &out = device.GetMidiOut();
+    out.SetName(port, device.GetOutPortNames());
+    if (out.GetDeviceIndex() < 0) {
+        outcome.errors.push_back("no MIDI output port named \"" + port +
+                                 "\" (caldera-cli ports lists them)");
+        return outcome;
+    }
+    if (!out.Open()) {
+        if (outcome.errors.empty()) {
+            outcome.errors.push_back("cannot open the MIDI output port \"" + port + "\"");
+        }
+        return outcome;
+    }
+
+    CBuffer file;
+    file.SetData(bytes);
+    MidiBufferVector messages;
+    messages.Split(file, device);
+    // Each message followed by the interval, as a run of the editor; only those the port took
+    // count as sent.
+    std::atomic<int> sent = 0;
+    for (const auto &message : messages) {
+        device.SendBuffer(*message, intervalMs, [&sent](bool ok) {
+            if (ok) {
+                ++sent;
+            }
+        });
+    }
+    // Generous: every message gets a few seconds on top of its interval.
+    const auto limit =
+        std::chrono::milliseconds(static_cast<long long>(messages.Size()) * (intervalMs + 3000));
+    if (!device.GetSendQueue().WaitIdle(limit + std::chrono::seconds(1))) {
+        std::lock_guard lock(errorsMutex);
+        outcome.errors.push_back("the MIDI output did not take the messages in time");
+    }
+    device.ClosePorts();
+    outcome.sent = sent;
+    return outcome;
+}
 #endif
 
 int RunSend(const std::vector<std::string> &args)
@@ -95,57 +189,18 @@ int RunSend(const std::vector<std::string> &args)
         return kCliFailed;
     }
 #ifdef CALDERA_HAVE_PLATFORM
-    CRtMidiService service("caldera-cli");
-    CImmediateDispatcher dispatcher;
-    CMemorySettingsStore settings;
-    CMemoryResources resources;
-    std::atomic<bool> failed = false;
-    auto onError = [&failed](const MidiErrorBox &box) {
-        failed = true;
-        CliError(kCommand, box.caption + ": " + box.text);
-    };
-    CMotifES device(service, dispatcher, settings, resources, "", onError);
-    CMidiOutPort &out = device.GetMidiOut();
-    out.SetName(port, device.GetOutPortNames());
-    if (out.GetDeviceIndex() < 0) {
-        CliError(kCommand,
-                 "no MIDI output port named \"" + port + "\" (caldera-cli ports lists them)");
+    const SendOutcome outcome = SendToPort(bytes, port, intervalMs);
+    if (outcome.sent == 0 && !outcome.errors.empty()) {
+        CliError(kCommand, outcome.errors.front());
         return kCliFailed;
     }
-    if (!out.Open()) {
-        if (!failed) {
-            CliError(kCommand, "cannot open the MIDI output port \"" + port + "\"");
-        }
+    std::cout << "sent " << outcome.sent << " message" << (outcome.sent == 1 ? "" : "s") << " to "
+              << port << '\n';
+    if (!outcome.errors.empty()) {
+        CliError(kCommand, outcome.errors.front());
         return kCliFailed;
     }
-    device.SetInterval(intervalMs);
-
-    CBuffer file;
-    file.SetData(bytes);
-    MidiBufferVector messages;
-    messages.Split(file, device);
-    // Each message followed by the interval, as a run of the editor; only those the port took
-    // count as sent.
-    std::atomic<int> sent = 0;
-    for (const auto &message : messages) {
-        device.SendBuffer(*message, intervalMs, [&sent](bool ok) {
-            if (ok) {
-                ++sent;
-            }
-        });
-    }
-    // Generous: every message gets a few seconds on top of its interval.
-    const auto limit =
-        std::chrono::milliseconds(static_cast<long long>(messages.Size()) * (intervalMs + 3000));
-    if (!device.GetSendQueue().WaitIdle(limit + std::chrono::seconds(1))) {
-        CliError(kCommand, "the MIDI output did not take the messages in time");
-        return kCliFailed;
-    }
-    device.ClosePorts();
-    const int count = sent;
-    std::cout << "sent " << count << " message" << (count == 1 ? "" : "s") << " to " << port
-              << '\n';
-    return failed ? kCliFailed : kCliOk;
+    return kCliOk;
 #else
     CliError(kCommand, "this build has no MIDI services");
     return kCliFailed;
