@@ -66,13 +66,14 @@ void CColorButton::paintEvent(QPaintEvent *)
     swatch.adjust(kSwatchInset, kSwatchInset, -kSwatchInset, -kSwatchInset);
     if (swatch.isEmpty())
         return;
-    const QColor fill = ToQColor(m_color);
-    // A frame that stands out from the swatch whatever its colour: dark on light, light on dark.
-    const QColor frame = fill.lightness() > 96 ? fill.darker(250) : fill.lighter(250).lighter();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(swatch,
-                     isEnabled() ? fill : palette().color(QPalette::Disabled, QPalette::Button));
-    painter.setPen(isEnabled() ? frame : palette().color(QPalette::Disabled, QPalette::Mid));
+    const QColor fill =
+        isEnabled() ? ToQColor(m_color) : palette().color(QPalette::Disabled, QPalette::Button);
+    // One neutral outline for every colour, so black, white and mid-grey swatches all show
+    // their edge the same way.
+    const QColor outline =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Dark);
+    painter.fillRect(swatch, fill);
+    painter.setPen(outline);
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
 
     if (hasFocus()) {
