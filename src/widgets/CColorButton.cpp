@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace {
 // The swatch sits this far inside the button's contents, so the button's own frame and focus
 // mark stay visible around it.

@@ -3,6 +3,7 @@
 // program only shows the dialog and runs until closed, for looking at it.
 
 #include "dialogs/CColorsDlg.h"
+#include "widgets/QtColor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,6 +76,8 @@ class TestColorsDlg : public QObject
     void pickThenClose();
     void schemeReplacesPickedColours();
     void keyboardOrder();
+    void swatchShowsTheColour_data();
+    void swatchShowsTheColour();
 };
 
 void TestColorsDlg::showsTheTableAndNoScheme()
@@ -239,6 +242,32 @@ void TestColorsDlg::keyboardOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected[i]);
     }
+}
+
+void TestColorsDlg::swatchShowsTheColour_data()
+{
+    QTest::addColumn<int>("color"); // 0x00BBGGRR
+    QTest::addColumn<QColor>("onScreen");
+
+    QTest::newRow("pure red is the low byte") << 0x0000FF << QColor(255, 0, 0);
+    QTest::newRow("pure blue is the high byte") << 0xFF0000 << QColor(0, 0, 255);
+    QTest::newRow("Blue scheme's Workspace") << 0xB49A90 << QColor(0x90, 0x9A, 0xB4);
+    QTest::newRow("Green scheme's Border") << 0x033E00 << QColor(0x00, 0x3E, 0x03);
+}
+
+void TestColorsDlg::swatchShowsTheColour()
+{
+    QFETCH(int, color);
+    QFETCH(QColor, onScreen);
+
+    QCOMPARE(ToQColor(color), onScreen);
+    QCOMPARE(FromQColor(onScreen), color);
+
+    CColorButton button;
+    button.resize(button.sizeHint());
+    button.SetColor(color);
+    const QImage image = button.grab().toImage();
+    QCOMPARE(image.pixelColor(image.rect().center()).rgb(), onScreen.rgb());
 }
 
 int main(int argc, char **argv)
