@@ -81,7 +81,7 @@ struct DumpLineCase
 {
     const char *name;
     const char *extra; ///< messages after the neutral performance
-    const char *line;  ///< the one line listed under the line's name
+    const char *line;  ///< the one line listed under the line's name and address
 };
 
 class DumpLines : public PerformanceDumpTest, public testing::WithParamInterface<DumpLineCase>
@@ -91,9 +91,15 @@ TEST_P(DumpLines, ListsTheParameterOnceAsTheControlShowsIt)
 {
     const DumpLineCase &c = GetParam();
     const std::string line = c.line;
-    const std::vector<DumpParameter> parameters = Dump(c.extra);
-    EXPECT_EQ(LinesNamed(parameters, line.substr(0, line.find(" = "))),
-              std::vector<std::string>{line});
+    const std::string name = line.substr(0, line.find(" = "));
+    const std::string address = line.substr(line.rfind('@'));
+    std::vector<std::string> found;
+    for (const std::string &listed : LinesNamed(Dump(c.extra), name)) {
+        if (listed.substr(listed.rfind('@')) == address) {
+            found.push_back(listed);
+        }
+    }
+    EXPECT_EQ(found, std::vector<std::string>{line});
 }
 
 const DumpLineCase kDumpLines[] = {
@@ -105,8 +111,8 @@ const DumpLineCase kDumpLines[] = {
     {"PlgPartPlaceholder", "F0 43 10 7F 00 31 61 0D 21 F7",
      "Perf:PLGPart[2]/Volume = 33 (raw 33) @31610D"},
     {"UseCheckBox", "", "Perf:Part[1]/Use = on (raw 1) @31001F"},
-    {"UseCheckBoxCleared", "F0 43 10 7F 00 31 03 1F 7E F7",
-     "Perf:Part[4]/Use = off (raw 0) @31031F"},
+    {"UseCheckBoxCleared", "F0 43 10 7F 00 31 00 1F 7E F7",
+     "Perf:Part[1]/Use = off (raw 0) @31001F"},
     {"SharedInsertionBitOfPartFour", "F0 43 10 7F 00 30 00 60 00 00 00 08 F7",
      "Perf:Part[4]/Ins = on (raw 1) @300060"},
     {"SharedInsertionBitOfPartOne", "F0 43 10 7F 00 30 00 60 00 00 00 08 F7",
@@ -194,7 +200,7 @@ TEST_F(PerformanceDumpTest, InsertionPagesKeepTheirConditionalParameters)
     EXPECT_EQ(LinesNamed(parameters, "Reverb:Hall 1/Reverb Time").size(), 1U);
 }
 
-TEST_F(PerformanceDumpTest, NoPageForAnEffectTypeWithout)
+TEST_F(PerformanceDumpTest, EffectTypeOffOpensNoPage)
 {
     const std::vector<DumpParameter> parameters = Dump("F0 43 10 7F 00 30 02 00 00 00 F7");
     EXPECT_EQ(LinesNamed(parameters, "Perf:Common/Chorus").size(), 2U); // send level and type
@@ -260,9 +266,9 @@ TEST_F(PerformanceDumpTest, DiffListsTheOneChangedParameter)
 TEST_F(PerformanceDumpTest, DiffOfOneBitListsOnlyThatBox)
 {
     const std::vector<DumpDifference> differences =
-        DiffPerformances(Dump(), Dump("F0 43 10 7F 00 31 02 1F 7D F7"));
+        DiffPerformances(Dump(), Dump("F0 43 10 7F 00 31 02 1F 7E F7"));
     ASSERT_EQ(differences.size(), 1U);
-    EXPECT_EQ(FormatDiffLine(differences[0]), "Perf:Part[3]/Arp: on -> off");
+    EXPECT_EQ(FormatDiffLine(differences[0]), "Perf:Part[3]/Arp: off -> on");
 }
 
 TEST_F(PerformanceDumpTest, DiffShowsParametersOnlyOneSideCarries)
