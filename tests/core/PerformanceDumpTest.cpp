@@ -238,7 +238,9 @@ TEST_P(PatchTexts, VoiceSelectorShowsItsPatchText)
     dumpBanks.bankNames = &names;
     dumpBanks.banksFor = [&banks](const std::string &, int) { return &banks; };
     const std::vector<DumpParameter> parameters =
-        Dump("F0 43 10 7F 00 31 00 00 3F 08 05 F7", dumpBanks);
+        Dump("F0 43 10 7F 00 31 00 00 3F F7 F0 43 10 7F 00 31 00 01 08 F7 "
+             "F0 43 10 7F 00 31 00 02 05 F7",
+             dumpBanks);
     EXPECT_EQ(LinesNamed(parameters, "Perf:Part[1]/Voice"),
               std::vector<std::string>{std::string("Perf:Part[1]/Voice = ") + c.text +
                                        " (raw 63 8 5) @310000"});

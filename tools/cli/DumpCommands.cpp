@@ -144,7 +144,7 @@ int RunDump(const std::vector<std::string> &args)
     for (const std::string &arg : args) {
         if (arg == "--json") {
             json = true;
-        } else if (path.empty() && (arg.empty() || arg[0] != '-' || arg == "-")) {
+        } else if (path.empty() && !arg.empty() && arg[0] != '-') {
             path = arg;
         } else {
             CliError("dump", "unexpected argument " + arg + " (see caldera-cli dump --help)");
