@@ -192,6 +192,9 @@ class CDumpWalker
             }
             break;
         }
+        case ControlKind::Hyperlink:
+            panel.lastEdit = std::move(selector); // creates no control
+            break;
         default:
             break;
         }
