@@ -1,0 +1,554 @@
+#include "binding/PerformanceDump.h"
+
+#include "binding/BindingRules.h"
+#include "binding/CCheckBinding.h"
+#include "binding/CEditBinding.h"
+#include "binding/ControlKind.h"
+#include "binding/ItemReader.h"
+#include "device/BankVector.h"
+#include "device/ParameterAddress.h"
+#include "device/ParameterLocate.h"
+#include "device/Patch.h"
+#include "midi/CMidiBuffer.h"
+#include "midi/MidiBufferVector.h"
+#include "templates/XmlDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace {
+
+/// The value a parameter last had in the messages, in message order, or nullopt when none
+/// carried it.
+std::optional<long long> LastValue(const ParameterRef &parameter, const MidiBufferVector &messages)
+{
+    std::optional<long long> last;
+    for (const auto &message : messages) {
+        if (std::optional<long long> value = ReadParameterValue(parameter, *message)) {
+            last = value;
+        }
+    }
+    return last;
+}
+
+/// A one-byte parameter offset steps from a control's parameter (text characters, patch numbers).
+ParameterRef Neighbour(const ParameterRef &parameter, int steps)
+{
+    ParameterRef next = parameter;
+    if (next.address != kNoAddress) {
+        next.address += steps;
+    }
+    next.size = 1;
+    next.nibble = false;
+    next.signedValue = false;
+    return next;
+}
+
+/// The first element "section" at or below element, depth first, whose attribute equals value.
+const CXmlElement *FindSectionBelow(const CXmlElement &element, const std::string &attribute,
+                                    const std::string &value)
+{
+    if (element.GetName() == "section" && element.GetAttribute(attribute) == value) {
+        return &element;
+    }
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        if (const CXmlElement *found = FindSectionBelow(*element.GetChild(i), attribute, value)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+/// Walks the panels of a performance the way the panel builder builds them and collects what
+/// every value control would show after receiving the messages.
+class CDumpWalker
+{
+  public:
+    CDumpWalker(CXmlDocument &document, const CIniFile &store, const MidiBufferVector &messages,
+                const DumpBanks &banks)
+        : m_document(document), m_store(store), m_messages(messages), m_banks(banks)
+    {}
+
+    void BuildPanel(const std::string &name, int part)
+    {
+        CXmlElement *section = m_document.Find("section", "name", name);
+        if (section == nullptr) {
+            section = m_document.Find("section", "title", name);
+        }
+        if (section == nullptr) {
+            return;
+        }
+        Panel panel;
+        panel.label = name;
+        panel.section = name;
+        panel.part = part;
+        Build(*section, panel);
+    }
+
+    std::vector<DumpParameter> Take() { return std::move(m_parameters); }
+
+  private:
+    /// One panel being built: the name its parameters are listed under, the section that built
+    /// it, its part, base address and condition word, and the state the builder keeps while it
+    /// walks (whether a caption exists, the last titled element, the edit just created).
+    struct Panel
+    {
+        std::string label;
+        std::string section;
+        int part = -1;
+        int baseAddress = kNoAddress;
+        std::string condition;
+        int tabs = 0;
+        bool hasCaption = false;
+        std::string lastTitle;
+        std::unique_ptr<CEditBinding> lastEdit; ///< the control just created, when it is an edit
+    };
+
+    ItemContext Context(const Panel &panel) const
+    {
+        ItemContext context;
+        context.part = panel.part;
+        context.baseAddress = panel.baseAddress;
+        context.tab = panel.tabs - 1;
+        return context;
+    }
+
+    void Build(const CXmlElement &element, Panel &panel)
+    {
+        const std::string &tag = element.GetName();
+        if (tag == "tab") {
+            ++panel.tabs;
+        } else if (tag == "include") {
+            if (const CXmlElement *found =
+                    m_document.Find("template", "name", element.GetAttribute("template"))) {
+                BuildChildren(*found, panel);
+            }
+        } else if (tag == "section") {
+            BuildCaption(element, panel);
+        } else if (ControlKindOfTag(tag) != ControlKind::None &&
+                   PassesCondition(element.GetAttribute("condition"), panel.condition)) {
+            Create(element, panel);
+        }
+        BuildChildren(element, panel);
+    }
+
+    void BuildChildren(const CXmlElement &element, Panel &panel)
+    {
+        for (int i = 0; i < element.GetChildCount(); ++i) {
+            Build(*element.GetChild(i), panel);
+        }
+    }
+
+    /// The first titled section becomes the caption; one with "button" brings a hidden use box.
+    void BuildCaption(const CXmlElement &element, Panel &panel)
+    {
+        if (panel.hasCaption || element.GetAttribute("title").empty() ||
+            !PassesCondition(element.GetAttribute("condition"), panel.condition)) {
+            return;
+        }
+        panel.hasCaption = true;
+        panel.lastEdit.reset();
+        const CaptionInfo caption = ReadCaptionInfo(element, Context(panel));
+        if (caption.button != 0) {
+            CheckInfo info = ReadCheckInfo(element, Context(panel));
+            info.use = 1;
+            AddCheck(std::move(info), panel);
+        }
+    }
+
+    void Create(const CXmlElement &element, Panel &panel)
+    {
+        const std::string &tag = element.GetName();
+        const ControlKind kind = ControlKindOfTag(tag);
+        const ItemContext context = Context(panel);
+        std::unique_ptr<CEditBinding> selector = std::move(panel.lastEdit);
+        switch (kind) {
+        case ControlKind::Edit:
+            AddEdit(ReadEditInfo(element, context), panel);
+            break;
+        case ControlKind::Check:
+            AddCheck(ReadCheckInfo(element, context), panel);
+            break;
+        case ControlKind::Range:
+            AddRange(ReadRangeInfo(element, context), panel);
+            break;
+        case ControlKind::String:
+            AddString(ReadStringInfo(element, context), panel);
+            break;
+        case ControlKind::Patch:
+            AddPatch(ReadPatchInfo(element, context), panel);
+            break;
+        case ControlKind::Button: {
+            // A button that opens a page by value takes the control just before it as selector.
+            const ButtonInfo info = ReadButtonInfo(element, context);
+            if (selector && !info.section.empty() && !info.subsection.empty()) {
+                const std::string name =
+                    selector->Info().title.empty() ? panel.lastTitle : selector->Info().title;
+                OpenPage(info, selector->PageToOpen(info.addressOffset), name, panel);
+            }
+            break;
+        }
+        case ControlKind::Hyperlink:
+            panel.lastEdit = std::move(selector); // creates no control
+            break;
+        default:
+            break;
+        }
+        const std::string title = element.GetAttribute("title");
+        if (!title.empty()) {
+            panel.lastTitle = title;
+        }
+    }
+
+    void Add(DumpParameter parameter, const ItemInfo &info, const Panel &panel)
+    {
+        if (!m_keys.insert(parameter.key).second) {
+            return;
+        }
+        parameter.section = panel.label;
+        parameter.part = panel.part;
+        parameter.title = info.title;
+        m_parameters.push_back(std::move(parameter));
+    }
+
+    void AddEdit(EditInfo info, Panel &panel)
+    {
+        auto edit = std::make_unique<CEditBinding>(std::move(info), nullptr, nullptr);
+        edit->LoadValueList(&m_store);
+        const EditInfo &read = edit->Info();
+        std::optional<long long> raw;
+        for (const auto &message : m_messages) {
+            if (std::optional<long long> value = ReadParameterValue(read.parameter, *message)) {
+                raw = read.mask != 0 ? (*value & read.mask) : *value;
+                edit->Receive(*message);
+            }
+        }
+        if (raw) {
+            DumpParameter parameter;
+            parameter.address = edit->EffectiveAddress();
+            parameter.raw = {*raw};
+            parameter.text = edit->Text();
+            parameter.key =
+                "edit " + AddressText(parameter.address) + " mask " + std::to_string(read.mask);
+            Add(std::move(parameter), read, panel);
+            if (!read.section.empty() && !read.subsection.empty()) {
+                const std::string name = read.title.empty() ? panel.lastTitle : read.title;
+                OpenPage(read, edit->PageToOpen(read.addressOffset), name, panel);
+            }
+        }
+        panel.lastEdit = std::move(edit);
+    }
+
+    void AddCheck(CheckInfo info, const Panel &panel)
+    {
+        CCheckBinding check(std::move(info), nullptr, nullptr);
+        const CheckInfo &read = check.Info();
+        std::optional<long long> raw;
+        for (const auto &message : m_messages) {
+            if (check.Receive(*message)) {
+                raw = read.bit != -1 ? (check.FullValue() >> read.bit) & 1 : check.FullValue();
+            }
+        }
+        if (!raw) {
+            return;
+        }
+        DumpParameter parameter;
+        parameter.address = read.parameter.EffectiveAddress();
+        parameter.raw = {*raw};
+        parameter.text = check.Checked() ? "on" : "off";
+        parameter.key = "check " + AddressText(parameter.address) + " bit " +
+                        std::to_string(read.bit) + " value " + std::to_string(read.value);
+        Add(std::move(parameter), read, panel);
+    }
+
+    void AddRange(RangeInfo info, const Panel &panel)
+    {
+        info.format.LoadValueList(&m_store);
+        info.max = MaximumForList(info.max, info.low, info.format.valueList);
+        const std::optional<long long> low = LastValue(info.low, m_messages);
+        const std::optional<long long> high = LastValue(info.high, m_messages);
+        if (!low && !high) {
+            return;
+        }
+        // Each end is clamped into min..max as the range control stores it.
+        const auto clamp = [&info](const std::optional<long long> &value) {
+            return value ? static_cast<int>(std::clamp<long long>(*value, info.min,
+                                                                  std::max(info.min, info.max)))
+                         : -1;
+        };
+        const int lowValue = clamp(low);
+        const int highValue = clamp(high);
+        DumpParameter parameter;
+        parameter.address = info.low.EffectiveAddress();
+        parameter.raw = {low.value_or(-1), high.value_or(-1)};
+        parameter.text =
+            info.format.GetDisplayText(lowValue) + ".." + info.format.GetDisplayText(highValue);
+        parameter.key = "range " + AddressText(parameter.address) + " " +
+                        AddressText(info.high.EffectiveAddress());
+        Add(std::move(parameter), info, panel);
+    }
+
+    void AddString(const StringInfo &info, const Panel &panel)
+    {
+        if (info.chars <= 0) {
+            return;
+        }
+        std::string text;
+        bool carried = false;
+        for (const auto &message : m_messages) {
+            for (int i = 0; i < info.chars; ++i) {
+                const std::optional<long long> value =
+                    ReadParameterValue(Neighbour(info.parameter, i), *message);
+                if (!value) {
+                    continue;
+                }
+                carried = true;
+                text.resize(static_cast<std::size_t>(info.chars), ' ');
+                text[static_cast<std::size_t>(i)] = static_cast<char>(*value);
+            }
+        }
+        if (!carried) {
+            return;
+        }
+        DumpParameter parameter;
+        parameter.address = info.parameter.EffectiveAddress();
+        for (const char c : text) {
+            parameter.raw.push_back(static_cast<unsigned char>(c));
+        }
+        parameter.text = text.substr(0, text.find_last_not_of(' ') + 1);
+        parameter.key =
+            "string " + AddressText(parameter.address) + " chars " + std::to_string(info.chars);
+        Add(std::move(parameter), info, panel);
+    }
+
+    void AddPatch(const PatchInfo &info, const Panel &panel)
+    {
+        if (info.parameter.EffectiveAddress() == kNoAddress) {
+            return; // a selector without an address carries no parameter
+        }
+        // In address order: bank high, bank low, program; reversed: program, bank low, bank high.
+        int numbers[3] = {-1, -1, -1};
+        bool carried = false;
+        for (int i = 0; i < 3; ++i) {
+            if (std::optional<long long> value =
+                    LastValue(Neighbour(info.parameter, i), m_messages)) {
+                numbers[i] = static_cast<int>(*value & 0xFF);
+                carried = true;
+            }
+        }
+        if (!carried) {
+            return;
+        }
+        const int high = info.reverse != 0 ? numbers[2] : numbers[0];
+        const int low = numbers[1];
+        const int program = info.reverse != 0 ? numbers[0] : numbers[2];
+        const Patch patch(program, Bank(high, low));
+        const BankVector *banks =
+            m_banks.banksFor ? m_banks.banksFor(panel.section, panel.part) : nullptr;
+        const bool names = info.noNames == 0;
+        DumpParameter parameter;
+        if (banks == nullptr || banks->Empty()) {
+            parameter.text = patch.GetPatchText(nullptr, names, 2);
+        } else if (banks->Size() == 1) {
+            parameter.text = patch.GetPatchText(banks, names, 2);
+        } else {
+            parameter.text = patch.GetFullText(m_banks.bankNames, banks, true, names, 1);
+        }
+        parameter.address = info.parameter.EffectiveAddress();
+        parameter.raw = {numbers[0], numbers[1], numbers[2]};
+        parameter.key = "patch " + AddressText(parameter.address);
+        Add(std::move(parameter), info, panel);
+    }
+
+    /// Builds the page an opener selects, once per section, selector, base, flag and part; its
+    /// parameters are listed under "<name>:<page title>".
+    void OpenPage(const ItemInfo &opener, const std::optional<PageOpening> &opening,
+                  const std::string &name, const Panel &from)
+    {
+        if (!opening) {
+            return;
+        }
+        const std::string pageKey = opener.section + "|" + opening->selectorText + "|" +
+                                    std::to_string(opening->baseAddress) + "|" + opener.flag + "|" +
+                                    std::to_string(opener.part);
+        if (!m_pages.insert(pageKey).second) {
+            return;
+        }
+        CXmlElement *section = m_document.Find("section", "name", opener.section);
+        if (section == nullptr) {
+            section = m_document.Find("section", "title", opener.section);
+        }
+        const CXmlElement *page = section != nullptr
+                                      ? FindSectionBelow(*section, "value", opening->selectorText)
+                                      : nullptr;
+        if (page == nullptr) {
+            return; // no page for this value (an effect type "Off")
+        }
+        Panel panel;
+        panel.label = name + ":" + page->GetAttribute("title");
+        panel.section = from.section;
+        panel.part = opener.part;
+        panel.baseAddress = opening->baseAddress;
+        panel.condition = opener.flag;
+        Build(*page, panel);
+    }
+
+    CXmlDocument &m_document;
+    const CIniFile &m_store;
+    const MidiBufferVector &m_messages;
+    const DumpBanks &m_banks;
+    std::vector<DumpParameter> m_parameters;
+    std::set<std::string> m_keys;
+    std::set<std::string> m_pages;
+};
+
+std::string JsonString(const std::string &text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string RawText(const std::vector<long long> &raw, const char *separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (i > 0) {
+            text += separator;
+        }
+        text += std::to_string(raw[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+const std::vector<DumpPanel> &PerformanceDumpPanels()
+{
+    static const std::vector<DumpPanel> kPanels = {
+        {"PerformanceSelection", 0},
+        {"Perf:Common", 0},
+        {"Perf:Part", 4},
+        {"Perf:PLGPart", 3},
+        {"Perf:General", 0},
+        {"Perf:Effects", 0},
+        {"Perf:MEQ", 0},
+        {"Perf:Controllers", 0},
+        {"Perf:AD", 0},
+        {"Perf:Arpeggiator", 0},
+    };
+    return kPanels;
+}
+
+std::vector<DumpParameter> DumpPerformance(CXmlDocument &document, const CIniFile &store,
+                                           const MidiBufferVector &messages, const DumpBanks &banks)
+{
+    CDumpWalker walker(document, store, messages, banks);
+    for (const DumpPanel &panel : PerformanceDumpPanels()) {
+        if (panel.partCount == 0) {
+            walker.BuildPanel(panel.section, -1);
+        }
+        for (int part = 0; part < panel.partCount; ++part) {
+            walker.BuildPanel(panel.section, part);
+        }
+    }
+    return walker.Take();
+}
+
+std::string DumpParameterName(const DumpParameter &parameter)
+{
+    std::string name = parameter.section;
+    if (parameter.part >= 0) {
+        name += "[" + std::to_string(parameter.part + 1) + "]";
+    }
+    return name + "/" + parameter.title;
+}
+
+std::string FormatDumpLine(const DumpParameter &parameter)
+{
+    return DumpParameterName(parameter) + " = " + parameter.text + " (raw " +
+           RawText(parameter.raw, " ") + ") @" + AddressText(parameter.address);
+}
+
+std::string DumpToJson(const std::vector<DumpParameter> &parameters)
+{
+    std::string json = "[";
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const DumpParameter &p = parameters[i];
+        json += i == 0 ? "\n" : ",\n";
+        json +=
+            "  {\"section\": " + JsonString(p.section) +
+            ", \"part\": " + (p.part >= 0 ? std::to_string(p.part + 1) : std::string("null")) +
+            ", \"title\": " + JsonString(p.title) + ", \"address\": " +
+            (p.address != kNoAddress ? JsonString(AddressText(p.address)) : std::string("null")) +
+            ", \"raw\": " +
+            (p.raw.size() == 1 ? std::to_string(p.raw[0]) : "[" + RawText(p.raw, ", ") + "]") +
+            ", \"text\": " + JsonString(p.text) + "}";
+    }
+    return json + (parameters.empty() ? "]\n" : "\n]\n");
+}
+
+std::vector<DumpDifference> DiffPerformances(const std::vector<DumpParameter> &a,
+                                             const std::vector<DumpParameter> &b)
+{
+    std::map<std::string, const DumpParameter *> byKey;
+    for (const DumpParameter &parameter : b) {
+        byKey.emplace(parameter.key, &parameter);
+    }
+    std::set<std::string> inA;
+    std::vector<DumpDifference> differences;
+    for (const DumpParameter &parameter : a) {
+        inA.insert(parameter.key);
+        const auto found = byKey.find(parameter.key);
+        if (found == byKey.end()) {
+            differences.push_back({&parameter, nullptr});
+        } else if (found->second->raw != parameter.raw) {
+            differences.push_back({&parameter, found->second});
+        }
+    }
+    for (const DumpParameter &parameter : b) {
+        if (inA.count(parameter.key) == 0) {
+            differences.push_back({nullptr, &parameter});
+        }
+    }
+    return differences;
+}
+
+std::string FormatDiffLine(const DumpDifference &difference)
+{
+    const DumpParameter &named = difference.a != nullptr ? *difference.a : *difference.b;
+    const auto text = [](const DumpParameter *side) {
+        return side != nullptr ? side->text : std::string("(absent)");
+    };
+    return DumpParameterName(named) + ": " + text(difference.a) + " -> " + text(difference.b);
+}

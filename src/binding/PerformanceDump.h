@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class BankVector;
+class CIniFile;
+class CXmlDocument;
+class IBankNames;
+class MidiBufferVector;
+
+/// The panels of the performance editor in the order the main window and its page dialogs show
+/// them, each built once per part it is built for (parts 0 .. partCount - 1, or once without a
+/// part when partCount is 0).
+struct DumpPanel
+{
+    const char *section;
+    int partCount;
+};
+
+/// PerformanceSelection, Perf:Common, Perf:Part for parts 1-4, Perf:PLGPart for PLG parts 1-3,
+/// Perf:General, Perf:Effects, Perf:MEQ, Perf:Controllers, Perf:AD, Perf:Arpeggiator.
+const std::vector<DumpPanel> &PerformanceDumpPanels();
+
+/// One parameter of a performance as a value control of the editor shows it.
+struct DumpParameter
+{
+    std::string section;        ///< template section; for an effect page "<block>:<page title>"
+    int part = -1;              ///< 0-based part index of the panel, -1 for none
+    std::string title;          ///< the control's title
+    int address = -1;           ///< effective address (a range: its low end; a text: character 0)
+    std::vector<long long> raw; ///< the control's share of each of its parameters, address order
+    std::string text;           ///< what the control shows
+    std::string key;            ///< what makes the parameter the same in two performances
+};
+
+/// Where the patch selectors of the panels take their banks from: bankNames names the banks
+/// (may be null: bank numbers), banksFor gives the bank list a selector of a section and 0-based
+/// part offers (may be empty or return null: no bank list).
+struct DumpBanks
+{
+    const IBankNames *bankNames = nullptr; // not owned
+    std::function<const BankVector *(const std::string &section, int part)> banksFor;
+};
+
+/// Offers messages, in order, to every value control of the panels of PerformanceDumpPanels as
+/// document (the effect pages merged before the editor template) builds them, and to the
+/// controls of every effect page that an effect-type control selects (built with the selecting
+/// control's base address, part and flag), and lists each parameter the messages carried once,
+/// in template order; a page's parameters follow the control that selects it. Edits and combos
+/// show their display text, check boxes "on" or "off", ranges the low and high texts joined by
+/// "..", text fields their characters without trailing blanks, patch selectors their patch text.
+std::vector<DumpParameter> DumpPerformance(CXmlDocument &document, const CIniFile &store,
+                                           const MidiBufferVector &messages,
+                                           const DumpBanks &banks = {});
+
+/// "SECTION[PART]/TITLE" (PART 1-based), or "SECTION/TITLE" without a part.
+std::string DumpParameterName(const DumpParameter &parameter);
+
+/// "NAME = TEXT (raw N) @ADDRESS"; several raw values are separated by blanks.
+std::string FormatDumpLine(const DumpParameter &parameter);
+
+/// The parameters as a JSON array of objects with "section", "part" (1-based or null),
+/// "title", "address" (six hex digits, or null), "raw" (a number, or an array for controls of
+/// several parameters) and "text".
+std::string DumpToJson(const std::vector<DumpParameter> &parameters);
+
+/// One parameter whose raw values differ between two performances; a parameter that only one of
+/// them carries has null on the other side.
+struct DumpDifference
+{
+    const DumpParameter *a = nullptr;
+    const DumpParameter *b = nullptr;
+};
+
+/// The parameters of a whose raw values differ in b, in a's order, followed by those only b
+/// carries, in b's order. Parameters are matched by key.
+std::vector<DumpDifference> DiffPerformances(const std::vector<DumpParameter> &a,
+                                             const std::vector<DumpParameter> &b);
+
+/// "NAME: TEXT_A -> TEXT_B", the name taken from a (b when a lacks the parameter); a side that
+/// lacks the parameter reads "(absent)".
+std::string FormatDiffLine(const DumpDifference &difference);
