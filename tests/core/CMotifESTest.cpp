@@ -238,10 +238,10 @@ struct BankNameCase
     std::string text;
 };
 
-class BankNameTest : public DeviceFixture, public testing::WithParamInterface<BankNameCase>
+class MotifBankNameTest : public DeviceFixture, public testing::WithParamInterface<BankNameCase>
 {};
 
-TEST_P(BankNameTest, NamesTheBank)
+TEST_P(MotifBankNameTest, NamesTheBank)
 {
     const BankNameCase &c = GetParam();
     MakeDevice();
@@ -249,7 +249,7 @@ TEST_P(BankNameTest, NamesTheBank)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, BankNameTest,
+    Keys, MotifBankNameTest,
     testing::Values(BankNameCase{"MastersWithoutMapHaveNoName", 0x7F7F, false, ""},
                     BankNameCase{"MastersFromTheMap", 0x7F7F, true, "MASTER"},
                     BankNameCase{"UserFromTheMap", 0x3F08, true, "USER1"},
