@@ -1,8 +1,12 @@
 #include "PanelTestSupport.h"
 #include "panels/CMidiButton.h"
 #include "panels/CMidiEdit.h"
+#include "panels/CMidiTabCtrl.h"
+#include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
+#include "panels/PanelColors.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -400,5 +404,86 @@ void TestPanel::buttonSendsHexOrData()
     QCOMPARE(device.hexSent.size(), std::size_t(1));
 }
 
-QTEST_MAIN(TestPanel)
+namespace {
+/// Gives every edit of panel a value spread over its range, as if the instrument had answered.
+void FillValues(CPanel &panel)
+{
+    for (int i = 0; i < panel.ControlCount(); ++i) {
+        if (auto *edit = dynamic_cast<CMidiEdit *>(panel.Control(i))) {
+            const int min = edit->Binding()->Min();
+            const int max = edit->Binding()->Max();
+            edit->SetValue(min + (max - min) * ((i * 37 + 11) % 100) / 100, false);
+        }
+    }
+}
+
+/// With CALDERA_PANEL_DEMO set ("main" or "page"), shows the common panel with the part strips,
+/// or an effect page, until the program is stopped: a way to look at the panels on a screen.
+int RunDemo(const QByteArray &what)
+{
+    static ShippedTemplates shipped;
+    static FakeDevice device;
+    const PanelServices services = device.Services(&shipped.document, &shipped.valueLists);
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPalette colors = window->palette();
+    colors.setColor(QPalette::Window, PanelColors::Role(SchemeRole::Workspace));
+    window->setPalette(colors);
+    window->setAutoFillBackground(true);
+    window->resize(1000, 330);
+
+    auto *common = new CPanel(services);
+    common->Init(window, 10, 10, 7, 100);
+    common->BuildByName("Perf:Common", -1, "");
+    FillValues(*common);
+    const int stripTop = 10 + common->TotalHeight() + 12;
+    auto *tabs = new CMidiTabCtrl(window);
+    auto *header = new CPanel(services);
+    std::vector<CPanel *> strips;
+    for (int part = 0; part < 4; ++part) {
+        auto *strip = new CPanel(services);
+        strip->SetGridMode(false);
+        strip->Init(window, 10, stripTop + 24 + 23 * (part + 1), 32, 78);
+        strip->BuildByName("Perf:Part", part, "");
+        FillValues(*strip);
+        strips.push_back(strip);
+        tabs->AddPanel(strip);
+    }
+    header->SetGridMode(false);
+    header->Init(window, 10, stripTop + 24, 24, 100);
+    header->BuildHeader(*strips.front());
+    tabs->AddPanel(header);
+    tabs->SetTitles(strips.front()->TabTitles());
+    tabs->move(header->ToWidget({10, stripTop, 11, stripTop + 1}).topLeft());
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    window->show();
+    if (what == "page") {
+        common->ReceiveAll(ParameterChangeMessage(0x300100, {0x01, 0x08}));
+        for (int i = 0; i < common->ControlCount(); ++i) {
+            auto *edit = dynamic_cast<CMidiEdit *>(common->Control(i));
+            if (edit != nullptr && edit->Binding()->EffectiveAddress() == 0x300100) {
+                edit->OpenPage();
+                if (CPanelDlg *page = edit->PageDialog()) {
+                    FillValues(page->Panel());
+                    page->move(0, 0);
+                }
+            }
+        }
+    }
+    return QApplication::exec();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QByteArray demo = qgetenv("CALDERA_PANEL_DEMO");
+    if (!demo.isEmpty()) {
+        return RunDemo(demo);
+    }
+    TestPanel test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_CPanel.moc"
