@@ -2,6 +2,7 @@
 #include "panels/CMidiButton.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CPanelDlg.h"
+#include "panels/PanelColors.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -58,6 +59,8 @@ class TestMidiEdit : public QObject
     void learningTakesTheNextNote();
     void controllerMovesTheEdit();
     void tapTempoSendsAfterTheSecondTap();
+    void valueBarColours_data();
+    void valueBarColours();
     void pageFromEffectTypeCombo_data();
     void pageFromEffectTypeCombo();
     void pageForTypeWithoutSectionClosesAtOnce();
@@ -369,6 +372,62 @@ void TestMidiEdit::tapTempoSendsAfterTheSecondTap()
     // About 500 ms apart: 120 beats per minute, less when the machine is slow.
     QVERIFY2(edit->Binding()->Value() > 60 && edit->Binding()->Value() <= 120,
              qPrintable(changes[0]));
+}
+
+void TestMidiEdit::valueBarColours_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("column"); // relative to the zero point (bipolar) or the bar's left end
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("bipolar above zero is red") << -64 << 70 << 1 << "+6"
+                                               << "red";
+    QTest::newRow("bipolar below zero is green") << -64 << 50 << -2 << "-14"
+                                                 << "green";
+    QTest::newRow("bipolar above zero leaves the left half plain") << -64 << 70 << -10 << "+6"
+                                                                   << "highlight";
+    QTest::newRow("zero shows a mark") << -64 << 64 << 0 << "0"
+                                       << "mark";
+    QTest::newRow("unipolar starts orange") << 0 << 100 << 1 << "100"
+                                            << "orange";
+    QTest::newRow("unipolar minimum is plain") << 0 << 0 << 10 << "0"
+                                               << "highlight";
+}
+
+// The bar is read back from the drawn pixels: the colours tell a musician at a glance whether a
+// bipolar value lies above or below its centre.
+void TestMidiEdit::valueBarColours()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    CMidiEdit *edit =
+        Build(R"(<section name="S"><edit title="E" no_title="1" address="000001" offset=")" +
+                  std::to_string(offset) + R"(" width="130"/></section>)",
+              "E");
+    QVERIFY(edit != nullptr);
+    edit->Receive(ParameterChangeMessage(0x000001, {static_cast<std::uint8_t>(value)}));
+    QCOMPARE(QString::fromStdString(edit->Binding()->Text()), text);
+    const int left = edit->BarLeft();
+    const int width = edit->BarRight() - left;
+    const int zero = offset < 0 ? left + width * (-offset) / 127 : left;
+    const QColor pixel = edit->grab().toImage().pixelColor(zero + column, edit->height() - 4);
+    const QByteArray what = pixel.name().toLatin1();
+    if (colour == "red") {
+        QVERIFY2(pixel.red() > 200 && pixel.green() < 80, what);
+    } else if (colour == "green") {
+        QVERIFY2(pixel.green() > 150 && pixel.red() < 100, what);
+    } else if (colour == "mark") {
+        // Orange to yellow, the unipolar colours.
+        QVERIFY2(pixel.red() > 200 && pixel.green() > 150 && pixel.blue() < 100, what);
+    } else if (colour == "orange") {
+        QVERIFY2(pixel.red() > 200 && pixel.green() > 150 && pixel.green() < 230, what);
+    } else {
+        QCOMPARE(pixel, PanelColors::HighlightControl());
+    }
 }
 
 void TestMidiEdit::pageFromEffectTypeCombo_data()

@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 #include "panels/CMidiButton.h"
 #include "panels/CMidiEdit.h"
+#include "panels/CMidiLabel.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
@@ -66,6 +67,9 @@ class TestPanel : public QObject
     void selfIncludingTemplateBuildsOnce();
     void enableFollowsTheNamedControl();
     void buttonSendsHexOrData();
+    void labelLooks_data();
+    void labelLooks();
+    void layoutScalesWithTheScreen();
 
   private:
     ShippedTemplates m_shipped;
@@ -402,6 +406,71 @@ void TestPanel::buttonSendsHexOrData()
     QTest::mouseClick(panel.FindControl("Data", 3)->GetWindow(), Qt::LeftButton);
     QCOMPARE(device.log.Take(), std::vector<std::string>{"change 000010 0 show"});
     QCOMPARE(device.hexSent.size(), std::size_t(1));
+}
+
+void TestPanel::labelLooks_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("inUse");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    const QColor caption = PanelColors::Role(SchemeRole::Caption);
+    const QColor captionText = PanelColors::Role(SchemeRole::CaptionText);
+    const QColor panel = PanelColors::Role(SchemeRole::Panel);
+    const QColor label = PanelColors::Role(SchemeRole::LabelText);
+    QTest::newRow("header on the lightened caption colour")
+        << R"(<header title="General"/>)" << true
+        << PanelColors::Scale(PanelColors::Shift(caption, 24), 1.1)
+        << PanelColors::Scale(PanelColors::Shift(captionText, 16), 1.1);
+    QTest::newRow("plain label on the panel")
+        << R"(<label title="Volume"/>)" << true << panel << label;
+    QTest::newRow("plain label of a panel out of use is dimmed")
+        << R"(<label title="Volume"/>)" << false << panel
+        << QColor((label.red() + panel.red()) / 2, (label.green() + panel.green()) / 2,
+                  (label.blue() + panel.blue()) / 2);
+}
+
+void TestPanel::labelLooks()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, inUse);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    auto document = ElementDocument(R"(<section name="S">)" + element.toStdString() + "</section>");
+    FakeDevice device;
+    QWidget host;
+    CPanel panel(device.Services(document.get(), nullptr));
+    panel.Init(&host, 0, 0, 24, 100);
+    panel.BuildByName("S", -1, "");
+    panel.SetInUse(inUse);
+    auto *label = dynamic_cast<CMidiLabel *>(panel.Control(0));
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->BackgroundColor(), background);
+    QCOMPARE(label->TextColor(), text);
+    QCOMPARE(label->grab().toImage().pixelColor(label->width() - 2, 1), background);
+}
+
+// A screen with more dots per inch gets the same layout, larger: the point-sized font still fits.
+void TestPanel::layoutScalesWithTheScreen()
+{
+    FakeDevice device;
+    QWidget host;
+    CPanel panel(device.Services(&m_shipped.document, &m_shipped.valueLists));
+    panel.SetScale(2.0);
+    panel.Init(&host, 10, 20, 7, 100);
+    panel.BuildByName("Perf:Common", -1, "");
+    QVERIFY(panel.ControlCount() > 10);
+    for (int i = 0; i < panel.ControlCount(); ++i) {
+        const PanelRect rect = panel.ControlRect(i);
+        if (rect.IsEmpty()) {
+            continue;
+        }
+        const QRect geometry = panel.Control(i)->GetWindow()->geometry();
+        QCOMPARE(geometry.topLeft(), QPoint(2 * rect.left, 2 * rect.top));
+        QCOMPARE(geometry.size(), QSize(2 * rect.Width(), 2 * rect.Height()));
+    }
+    QCOMPARE(panel.Frame()->geometry().size(),
+             QSize(2 * panel.TotalWidth(), 2 * panel.TotalHeight()));
 }
 
 namespace {
