@@ -25,8 +25,8 @@ bool CMidiButton::Create(const QRect &rect, QWidget *parent, int id, const ItemI
     }
     setText(QString::fromStdString(m_info.title));
     QPalette colors = palette();
-    colors.setColor(QPalette::Button, PanelColors::Role(SchemeRole::Face3D));
-    colors.setColor(QPalette::Window, PanelColors::Role(SchemeRole::Panel));
+    colors.setColor(QPalette::Button, Colors().Role(ColorRole::Face3D));
+    colors.setColor(QPalette::Window, Colors().Role(ColorRole::Panel));
     setPalette(colors);
     setAutoDefault(false);
     return CreateWindow(rect, parent, id);

@@ -65,15 +65,14 @@ void CMidiCaptionCtrl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const bool enabledLook = DrawsEnabled();
     const bool grid = m_panel == nullptr || m_panel->IsGridMode();
-    const QColor background =
-        PanelColors::Role(enabledLook ? SchemeRole::Caption : SchemeRole::Controls);
+    const QColor background = Colors().Role(enabledLook ? ColorRole::Caption : ColorRole::Controls);
     if (grid) {
         painter.fillRect(rect(), background);
         const QColor light = PanelColors::Shift(background, 32);
         FillVerticalGradient(painter, 0, width(), 0, Px(2), light, background);
         FillVerticalGradient(painter, 0, width(), Px(3), height() - Px(2), background, light);
     } else if (!enabledLook) {
-        PaintFieldFrame(painter, rect(), hasFocus(), false);
+        PaintFieldFrame(painter, rect(), hasFocus(), false, Colors());
     } else {
         painter.fillRect(rect(), background);
     }
@@ -91,10 +90,9 @@ void CMidiCaptionCtrl::paintEvent(QPaintEvent *)
     }
     painter.setFont(font());
     if (enabledLook && grid) {
-        painter.setPen(PanelColors::Scale(PanelColors::Role(SchemeRole::LabelText), 0.3));
+        painter.setPen(PanelColors::Scale(Colors().Role(ColorRole::LabelText), 0.3));
         painter.drawText(textRect.translated(1, 1), flags, text);
     }
-    painter.setPen(enabledLook ? PanelColors::Role(SchemeRole::CaptionText)
-                               : PanelColors::Disabled());
+    painter.setPen(enabledLook ? Colors().Role(ColorRole::CaptionText) : Colors().Disabled());
     painter.drawText(textRect, flags, text);
 }

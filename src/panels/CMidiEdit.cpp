@@ -48,13 +48,13 @@ std::optional<EditKey> ToEditKey(const QKeyEvent &event)
     }
 }
 
-QColor BarColor(BarColour colour)
+QColor BarColor(BarColour colour, const PanelColors &colors)
 {
     switch (colour) {
     case BarColour::Highlight:
-        return PanelColors::HighlightControl();
+        return colors.HighlightControl();
     case BarColour::Disabled:
-        return PanelColors::Disabled();
+        return colors.Disabled();
     default: {
         const Rgb rgb = BarColourRgb(colour);
         return QColor(rgb.red, rgb.green, rgb.blue);
@@ -243,10 +243,10 @@ void CMidiEdit::paintEvent(QPaintEvent *)
     const bool enabledLook = DrawsEnabled();
     const bool learning = m_binding->IsLearning();
     const bool combo = m_binding->IsCombo();
-    PaintFieldFrame(painter, rect(), hasFocus(), enabledLook);
+    PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, Colors());
 
     const QColor textColor =
-        enabledLook ? PanelColors::Role(SchemeRole::ControlText) : PanelColors::Disabled();
+        enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().Disabled();
     QRect textRect = rect().translated(0, -Px(combo || learning ? 1 : 2));
     if (!learning) {
         textRect.setLeft(textRect.left() + Px(4));
@@ -268,17 +268,17 @@ void CMidiEdit::paintEvent(QPaintEvent *)
         for (const BarSpan &span :
              ValueBarSpans(BarLeft(), BarRight(), info.min, info.max, m_binding->Value(),
                            info.format.offset, info.note != 0, enabledLook)) {
-            FillHorizontalGradient(painter, span.from, span.to, top, bottom, BarColor(span.start),
-                                   BarColor(span.end));
+            FillHorizontalGradient(painter, span.from, span.to, top, bottom,
+                                   BarColor(span.start, Colors()), BarColor(span.end, Colors()));
         }
     }
     if (combo) {
         const int tip = width() - Px(5) - Px(2);
         auto arrowColor = [&](bool canAct, int arrow) {
             if (!canAct) {
-                return PanelColors::HighlightControl();
+                return Colors().HighlightControl();
             }
-            return m_hotArrow == arrow ? PanelColors::DimmedText() : textColor;
+            return m_hotArrow == arrow ? Colors().DimmedText() : textColor;
         };
         // Upper mark points up, 3 rows from 3 pixels below the top.
         const QColor up = arrowColor(m_binding->CanStepUp(), 2);

@@ -15,14 +15,14 @@ bool CMidiLabel::Create(const QRect &rect, QWidget *parent, int id, const ItemIn
 QColor CMidiLabel::TextColor() const
 {
     if (m_info.bold != 0) {
-        return PanelColors::Scale(
-            PanelColors::Shift(PanelColors::Role(SchemeRole::CaptionText), 16), 1.1);
+        return PanelColors::Scale(PanelColors::Shift(Colors().Role(ColorRole::CaptionText), 16),
+                                  1.1);
     }
-    const QColor text = PanelColors::Role(SchemeRole::LabelText);
+    const QColor text = Colors().Role(ColorRole::LabelText);
     if (DrawsEnabled()) {
         return text;
     }
-    const QColor panel = PanelColors::Role(SchemeRole::Panel);
+    const QColor panel = Colors().Role(ColorRole::Panel);
     return QColor((text.red() + panel.red()) / 2, (text.green() + panel.green()) / 2,
                   (text.blue() + panel.blue()) / 2);
 }
@@ -30,10 +30,9 @@ QColor CMidiLabel::TextColor() const
 QColor CMidiLabel::BackgroundColor() const
 {
     if (m_info.bold != 0) {
-        return PanelColors::Scale(PanelColors::Shift(PanelColors::Role(SchemeRole::Caption), 24),
-                                  1.1);
+        return PanelColors::Scale(PanelColors::Shift(Colors().Role(ColorRole::Caption), 24), 1.1);
     }
-    return PanelColors::Role(SchemeRole::Panel);
+    return Colors().Role(ColorRole::Panel);
 }
 
 void CMidiLabel::paintEvent(QPaintEvent *)

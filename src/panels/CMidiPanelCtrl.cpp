@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-CMidiPanelCtrl::CMidiPanelCtrl(QWidget *parent) : QWidget(parent)
+CMidiPanelCtrl::CMidiPanelCtrl(QWidget *parent, const CColorTable *table)
+    : QWidget(parent), m_table(table)
 {
     setEnabled(false);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -15,7 +16,7 @@ CMidiPanelCtrl::CMidiPanelCtrl(QWidget *parent) : QWidget(parent)
 void CMidiPanelCtrl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor panel = PanelColors::Role(SchemeRole::Panel);
+    const QColor panel = PanelColors(m_table).Role(ColorRole::Panel);
     painter.fillRect(rect(), panel);
     const QColor dark = PanelColors::Scale(PanelColors::Shift(panel, -16), 0.3);
     FillVerticalGradient(painter, 0, width(), height() - 2, height(), panel, dark);

@@ -41,12 +41,18 @@ void CMidiTabCtrl::RemovePanel(CPanel *panel)
     m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), panel), m_panels.end());
 }
 
+void CMidiTabCtrl::SetColorTable(const CColorTable *table)
+{
+    m_table = table;
+    ApplyColors();
+}
+
 void CMidiTabCtrl::ApplyColors()
 {
-    const QColor face = PanelColors::Role(SchemeRole::Face3D);
+    const QColor face = PanelColors(m_table).Role(ColorRole::Face3D);
     const QColor active = PanelColors::Shift(face, 16);
-    const QColor strip = PanelColors::Role(SchemeRole::Panel);
-    const QColor text = PanelColors::Shift(PanelColors::Role(SchemeRole::Caption), -24);
+    const QColor strip = PanelColors(m_table).Role(ColorRole::Panel);
+    const QColor text = PanelColors::Shift(PanelColors(m_table).Role(ColorRole::Caption), -24);
     setStyleSheet(QStringLiteral("QTabBar { background: %1; }"
                                  "QTabBar::tab { background: %2; color: %3; padding: 2px 10px;"
                                  " border: 1px solid %4; border-bottom: none; }"

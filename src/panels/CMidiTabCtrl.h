@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CColorTable;
 class CPanel;
 
 /// The tab strip over the part strips: one tab per tab title, in the scheme's colours. Picking a
@@ -21,7 +22,10 @@ class CMidiTabCtrl : public QTabBar
     void RemovePanel(CPanel *panel);
     /// Re-reads the scheme's colours.
     void ApplyColors();
+    /// The colour table the strip paints with (null: the default scheme; not owned).
+    void SetColorTable(const CColorTable *table);
 
   private:
-    std::vector<CPanel *> m_panels; // not owned
+    std::vector<CPanel *> m_panels;       // not owned
+    const CColorTable *m_table = nullptr; // not owned
 };

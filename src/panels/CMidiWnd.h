@@ -33,6 +33,11 @@ template <class T> class CMidiWnd : public T, public IMidiWnd
     int EnablingValue() const override { return -1; }
 
     CPanel *Panel() const { return m_panel; }
+    /// The colours of the panel's table.
+    PanelColors Colors() const
+    {
+        return PanelColors(m_panel != nullptr ? m_panel->Services().colors : nullptr);
+    }
 
   protected:
     /// Places the window; the id becomes the "controlId" property.

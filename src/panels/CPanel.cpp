@@ -61,7 +61,7 @@ void CPanel::Init(QWidget *parent, int originX, int originY, int rows, int colum
     m_scale = m_scaleOverride > 0 ? m_scaleOverride : ScreenScale();
     delete m_frame.data();
     if (parent != nullptr) {
-        auto *frame = new CMidiPanelCtrl(parent);
+        auto *frame = new CMidiPanelCtrl(parent, m_services.colors);
         frame->setGeometry(QRect());
         frame->lower();
         frame->show();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CColorTable;
 class CIniFile;
 class CMidiBuffer;
 class CXmlDocument;
@@ -25,6 +26,7 @@ struct PanelServices
     IParameterSink *sink = nullptr;       // not owned
     CXmlDocument *document = nullptr;     // not owned
     const CIniFile *valueLists = nullptr; // not owned
+    const CColorTable *colors = nullptr;  // not owned; null paints the default scheme
     /// Sends a hex text unchanged ("F0 43 ... F7"); used by buttons with a "sysex" text.
     std::function<void(const std::string &)> sendHex;
 };

@@ -73,7 +73,7 @@ CPanelDlg *CPanelDlg::Reopen(QPointer<CPanelDlg> &page, const CPanel &panel, con
 void CPanelDlg::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor workspace = PanelColors::Role(SchemeRole::Workspace);
+    const QColor workspace = PanelColors(m_panel.Services().colors).Role(ColorRole::Workspace);
     FillVerticalGradient(painter, 0, width(), 0, height(), workspace,
                          PanelColors::Shift(workspace, -16));
 }

@@ -35,12 +35,12 @@ void FillVerticalGradient(QPainter &painter, int left, int right, int top, int b
     }
 }
 
-void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook)
+void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook,
+                     const PanelColors &colors)
 {
-    painter.fillRect(rect,
-                     PanelColors::Role(focused ? SchemeRole::SelectedBorder : SchemeRole::Border));
+    painter.fillRect(rect, colors.Role(focused ? ColorRole::SelectedBorder : ColorRole::Border));
     if (!focused) {
-        const QColor panel = PanelColors::Role(SchemeRole::Panel);
+        const QColor panel = colors.Role(ColorRole::Panel);
         painter.fillRect(QRect(rect.left(), rect.top(), 1, 1), panel);
         painter.fillRect(QRect(rect.right(), rect.top(), 1, 1), panel);
         painter.fillRect(QRect(rect.left(), rect.bottom(), 1, 1), panel);
@@ -49,11 +49,11 @@ void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool en
     QColor top;
     QColor bottom;
     if (enabledLook) {
-        const QColor controls = PanelColors::Role(SchemeRole::Controls);
+        const QColor controls = colors.Role(ColorRole::Controls);
         top = PanelColors::Shift(controls, -10);
         bottom = PanelColors::Shift(controls, 12);
     } else {
-        const QColor disabled = PanelColors::Disabled();
+        const QColor disabled = colors.Disabled();
         top = PanelColors::Shift(disabled, -40);
         bottom = PanelColors::Shift(disabled, -20);
     }

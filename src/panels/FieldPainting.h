@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+class PanelColors;
 class QPainter;
 class QRect;
 
@@ -17,4 +18,5 @@ void FillVerticalGradient(QPainter &painter, int left, int right, int top, int b
 /// The frame every value field draws over its rectangle: "Selected Border" with the focus, else
 /// "Border" with corners in "Panel"; inside, a soft vertical gradient of "Controls" (enabled
 /// look) or of the disabled colour.
-void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook);
+void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook,
+                     const PanelColors &colors);

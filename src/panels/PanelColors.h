@@ -1,46 +1,34 @@
 #pragma once
 
+#include "device/CColorTable.h"
+
 #include <QColor>
 #include <QFont>
 
-/// The ten colour roles of the scheme, in table order.
-enum class SchemeRole
-{
-    Workspace = 0,
-    Caption = 1,
-    CaptionText = 2,
-    Panel = 3,
-    LabelText = 4,
-    Controls = 5,
-    ControlText = 6,
-    Border = 7,
-    SelectedBorder = 8,
-    Face3D = 9,
-};
-
-/// The colours every panel control paints with: the current colour of a role and the colours
-/// derived from the table. Reads the program's current colour table (the "Green" scheme until
-/// one is set). UI thread only.
+/// The colours a panel control paints with, read from a colour table: the colour of a role and
+/// the colours derived from the table, as Qt colours. A null table reads DefaultTable().
 class PanelColors
 {
   public:
-    /// The current colour of a role.
-    static QColor Role(SchemeRole role);
-    /// Replaces the colour of a role (colour 0x00BBGGRR).
-    static void SetRole(SchemeRole role, int colorBgr);
+    explicit PanelColors(const CColorTable *table);
+
+    QColor Role(ColorRole role) const;
+    /// "Controls" shifted by +24, or by -24 when that changes nothing.
+    QColor HighlightControl() const;
+    /// The highlight control colour shifted by +20.
+    QColor Disabled() const;
+    /// 0.67 x "Control Text" + 0.33 x "Controls" per channel, capped at 255.
+    QColor DimmedText() const;
 
     /// Each of red, green and blue plus delta, kept within 0..255.
     static QColor Shift(const QColor &color, int delta);
     /// Each channel times factor, capped at 255.
     static QColor Scale(const QColor &color, double factor);
-    /// "Controls" shifted by +24, or by -24 when that changes nothing.
-    static QColor HighlightControl();
-    /// The highlight control colour shifted by +20.
-    static QColor Disabled();
-    /// 0.67 x "Control Text" + 0.33 x "Controls" per channel, capped at 255.
-    static QColor DimmedText();
-    /// A colour written 0x00BBGGRR.
-    static QColor FromBgr(int colorBgr);
+    /// A table of the default scheme, for panels that were given none.
+    static const CColorTable &DefaultTable();
+
+  private:
+    const CColorTable &m_table; // not owned
 };
 
 /// The shared interface font of the panels ("Tahoma", 8 points, or the system's sans-serif face

@@ -426,7 +426,7 @@ void TestMidiEdit::valueBarColours()
     } else if (colour == "orange") {
         QVERIFY2(pixel.red() > 200 && pixel.green() > 150 && pixel.green() < 230, what);
     } else {
-        QCOMPARE(pixel, PanelColors::HighlightControl());
+        QCOMPARE(pixel, PanelColors(nullptr).HighlightControl());
     }
 }
 

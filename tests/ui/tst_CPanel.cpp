@@ -414,10 +414,10 @@ void TestPanel::labelLooks_data()
     QTest::addColumn<bool>("inUse");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("text");
-    const QColor caption = PanelColors::Role(SchemeRole::Caption);
-    const QColor captionText = PanelColors::Role(SchemeRole::CaptionText);
-    const QColor panel = PanelColors::Role(SchemeRole::Panel);
-    const QColor label = PanelColors::Role(SchemeRole::LabelText);
+    const QColor caption = PanelColors(nullptr).Role(ColorRole::Caption);
+    const QColor captionText = PanelColors(nullptr).Role(ColorRole::CaptionText);
+    const QColor panel = PanelColors(nullptr).Role(ColorRole::Panel);
+    const QColor label = PanelColors(nullptr).Role(ColorRole::LabelText);
     QTest::newRow("header on the lightened caption colour")
         << R"(<header title="General"/>)" << true
         << PanelColors::Scale(PanelColors::Shift(caption, 24), 1.1)
@@ -496,7 +496,7 @@ int RunDemo(const QByteArray &what)
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPalette colors = window->palette();
-    colors.setColor(QPalette::Window, PanelColors::Role(SchemeRole::Workspace));
+    colors.setColor(QPalette::Window, PanelColors(nullptr).Role(ColorRole::Workspace));
     window->setPalette(colors);
     window->setAutoFillBackground(true);
     window->resize(1000, 330);
