@@ -1,0 +1,74 @@
+#include "panels/CMidiButton.h"
+
+#include "binding/BindingRules.h"
+#include "binding/CEditBinding.h"
+#include "panels/CMidiEdit.h"
+
+#include <QApplication>
+
+CMidiButton::CMidiButton(CPanel *panel) : CMidiWnd<QPushButton>(panel)
+{
+    connect(this, &QPushButton::clicked, this, [this] { OnClick(); });
+}
+
+CMidiButton::~CMidiButton()
+{
+    delete m_page.data();
+}
+
+bool CMidiButton::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+{
+    if (const auto *button = dynamic_cast<const ButtonInfo *>(&info)) {
+        m_info = *button;
+    } else {
+        static_cast<ItemInfo &>(m_info) = info;
+    }
+    setText(QString::fromStdString(m_info.title));
+    QPalette colors = palette();
+    colors.setColor(QPalette::Button, Colors().Role(ColorRole::Face3D));
+    colors.setColor(QPalette::Window, Colors().Role(ColorRole::Panel));
+    setPalette(colors);
+    setAutoDefault(false);
+    return CreateWindow(rect, parent, id);
+}
+
+void CMidiButton::OnClick()
+{
+    if (!m_info.section.empty()) {
+        if (m_panel == nullptr) {
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!m_info.subsection.empty()) {
+            const auto *edit = dynamic_cast<const CMidiEdit *>(m_linked);
+            if (edit != nullptr && edit->Binding() != nullptr) {
+                const CEditBinding &selector = *edit->Binding();
+                const auto page =
+                    ComputePageOpening(selector.EffectiveAddress(), selector.Value(),
+                                       selector.Values(), m_info.addressOffset, m_info.subsection);
+                if (page) {
+                    CPanelDlg::Reopen(m_page, *m_panel, m_info, page->baseAddress,
+                                      page->selectorText);
+                }
+            }
+        } else {
+            CPanelDlg::Reopen(m_page, *m_panel, m_info, -1, "");
+        }
+        QApplication::restoreOverrideCursor();
+        if (m_info.request > 0) {
+            m_panel->RequestAll(m_info.request, 0);
+        }
+        return;
+    }
+    const PanelServices *services = m_panel != nullptr ? &m_panel->Services() : nullptr;
+    if (!m_info.sysex.empty()) {
+        if (services != nullptr && services->sendHex) {
+            services->sendHex(m_info.sysex);
+        }
+        return;
+    }
+    if (m_info.parameter.EffectiveAddress() != -1 && services != nullptr &&
+        services->sink != nullptr) {
+        services->sink->SendParameterChange(m_info.parameter, m_info.data, true);
+    }
+}

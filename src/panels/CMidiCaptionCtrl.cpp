@@ -1,0 +1,98 @@
+#include "panels/CMidiCaptionCtrl.h"
+
+#include "panels/FieldPainting.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CMidiCaptionCtrl::CMidiCaptionCtrl(CPanel *panel) : CMidiWnd<QWidget>(panel)
+{}
+
+bool CMidiCaptionCtrl::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+{
+    if (const auto *caption = dynamic_cast<const CaptionInfo *>(&info)) {
+        m_info = *caption;
+    } else {
+        static_cast<ItemInfo &>(m_info) = info;
+    }
+    setAccessibleName(QString::fromStdString(m_info.title));
+    setWindowTitle(QString::fromStdString(m_info.title));
+    return CreateWindow(rect, parent, id);
+}
+
+void CMidiCaptionCtrl::SetLinkedCheck(IMidiWnd *box)
+{
+    m_linked = box;
+    setCursor(box != nullptr ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(box != nullptr ? Qt::ClickFocus : Qt::NoFocus);
+}
+
+void CMidiCaptionCtrl::Toggle()
+{
+    if (m_linked == nullptr) {
+        return;
+    }
+    setFocus();
+    if (m_toggle) {
+        m_toggle();
+    }
+}
+
+void CMidiCaptionCtrl::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        Toggle();
+    }
+}
+
+void CMidiCaptionCtrl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void CMidiCaptionCtrl::focusInEvent(QFocusEvent *)
+{
+    update();
+}
+
+void CMidiCaptionCtrl::focusOutEvent(QFocusEvent *)
+{
+    update();
+}
+
+void CMidiCaptionCtrl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool enabledLook = DrawsEnabled();
+    const bool grid = m_panel == nullptr || m_panel->IsGridMode();
+    const QColor background = Colors().Role(enabledLook ? ColorRole::Caption : ColorRole::Controls);
+    if (grid) {
+        painter.fillRect(rect(), background);
+        const QColor light = PanelColors::Shift(background, 32);
+        FillVerticalGradient(painter, 0, width(), 0, Px(2), light, background);
+        FillVerticalGradient(painter, 0, width(), Px(3), height() - Px(2), background, light);
+    } else if (!enabledLook) {
+        PaintFieldFrame(painter, rect(), hasFocus(), false, Colors());
+    } else {
+        painter.fillRect(rect(), background);
+    }
+    const QString text = QString::fromStdString(m_info.title);
+    QRect textRect = rect();
+    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+    if (grid) {
+        flags |= Qt::AlignLeft;
+        textRect.setLeft(textRect.left() + Px(font().bold() ? 5 : 1));
+    } else {
+        flags |= Qt::AlignHCenter;
+    }
+    if (height() % 2 == 1 && font().bold()) {
+        textRect.translate(0, -1);
+    }
+    painter.setFont(font());
+    if (enabledLook && grid) {
+        painter.setPen(PanelColors::Scale(Colors().Role(ColorRole::LabelText), 0.3));
+        painter.drawText(textRect.translated(1, 1), flags, text);
+    }
+    painter.setPen(enabledLook ? Colors().Role(ColorRole::CaptionText) : Colors().Disabled());
+    painter.drawText(textRect, flags, text);
+}

@@ -1,0 +1,552 @@
+#include "panels/CMidiEdit.h"
+
+#include "binding/ValueBar.h"
+#include "panels/FieldPainting.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace {
+constexpr int kSendDelayMs = 10;
+constexpr int kPopupGuardMs = 50;
+constexpr int kArrowZone = 9;
+
+std::optional<EditKey> ToEditKey(const QKeyEvent &event)
+{
+    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+    switch (event.key()) {
+    case Qt::Key_Home:
+        return EditKey::Home;
+    case Qt::Key_End:
+        return EditKey::End;
+    case Qt::Key_Up:
+        return EditKey::Up;
+    case Qt::Key_Down:
+        return EditKey::Down;
+    case Qt::Key_Left:
+        return EditKey::Left;
+    case Qt::Key_Right:
+        return EditKey::Right;
+    case Qt::Key_PageUp:
+        return EditKey::PageUp;
+    case Qt::Key_PageDown:
+        return EditKey::PageDown;
+    case Qt::Key_Plus:
+        return keypad ? std::optional<EditKey>(EditKey::Plus) : std::nullopt;
+    case Qt::Key_Minus:
+        return keypad ? std::optional<EditKey>(EditKey::Minus) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QColor BarColor(BarColour colour, const PanelColors &colors)
+{
+    switch (colour) {
+    case BarColour::Highlight:
+        return colors.HighlightControl();
+    case BarColour::Disabled:
+        return colors.Disabled();
+    default: {
+        const Rgb rgb = BarColourRgb(colour);
+        return QColor(rgb.red, rgb.green, rgb.blue);
+    }
+    }
+}
+
+std::int64_t NowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    return clock.elapsed();
+}
+
+void AddMenuEntries(QMenu &menu, const std::vector<ValueMenuEntry> &entries)
+{
+    for (const ValueMenuEntry &entry : entries) {
+        const QString text = QString::fromStdString(entry.text);
+        if (entry.IsSubmenu()) {
+            QMenu *submenu = menu.addMenu(text);
+            if (entry.checked) {
+                submenu->menuAction()->setCheckable(true);
+                submenu->menuAction()->setChecked(true);
+            }
+            AddMenuEntries(*submenu, entry.children);
+            continue;
+        }
+        QAction *action = menu.addAction(text);
+        action->setData(entry.id);
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+    }
+}
+} // namespace
+
+CMidiEdit::CMidiEdit(CPanel *panel) : CMidiWnd<QWidget>(panel)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_sendTimer.setSingleShot(true);
+    m_sendTimer.setInterval(kSendDelayMs);
+    connect(&m_sendTimer, &QTimer::timeout, this, [this] {
+        if (m_binding) {
+            m_binding->SendPending();
+            Changed();
+        }
+    });
+    m_guardTimer.setSingleShot(true);
+    m_guardTimer.setInterval(kPopupGuardMs);
+    connect(&m_guardTimer, &QTimer::timeout, this, [this] { m_popupGuard = false; });
+}
+
+CMidiEdit::~CMidiEdit()
+{
+    delete m_page.data();
+}
+
+bool CMidiEdit::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+{
+    EditInfo edit;
+    if (const auto *given = dynamic_cast<const EditInfo *>(&info)) {
+        edit = *given;
+    } else {
+        static_cast<ItemInfo &>(edit) = info;
+    }
+    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
+    m_binding = std::make_unique<CEditBinding>(std::move(edit), sink, m_panel);
+    m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);
+    if (!CreateWindow(rect, parent, id)) {
+        return false;
+    }
+    Changed();
+    return true;
+}
+
+const ItemInfo &CMidiEdit::GetInfo() const
+{
+    static const EditInfo kNone;
+    return m_binding ? m_binding->Info() : kNone;
+}
+
+void CMidiEdit::Changed()
+{
+    if (!m_binding) {
+        return;
+    }
+    setAccessibleName(QString::fromStdString(m_binding->Info().title + " " + m_binding->Text()));
+    update();
+}
+
+void CMidiEdit::Receive(const CMidiBuffer &message)
+{
+    if (m_binding && m_binding->Receive(message)) {
+        Changed();
+    }
+}
+
+void CMidiEdit::Request()
+{
+    if (m_binding) {
+        m_binding->Request();
+    }
+}
+
+void CMidiEdit::LearnNote(int note, int velocity)
+{
+    if (m_binding && m_binding->OnNoteOn(note, velocity)) {
+        Changed();
+    }
+}
+
+void CMidiEdit::ControlChange(int controller, int value)
+{
+    if (m_binding && m_binding->OnControlChange(controller, value)) {
+        Changed();
+    }
+}
+
+int CMidiEdit::EnablingValue() const
+{
+    return m_binding ? m_binding->Value() : -1;
+}
+
+void CMidiEdit::SetValue(int value, bool send)
+{
+    if (m_binding) {
+        m_binding->SetValue(value, send);
+        Changed();
+    }
+}
+
+void CMidiEdit::SetValueDeferred(int value)
+{
+    if (!m_binding) {
+        return;
+    }
+    m_sendTimer.stop();
+    m_binding->SetValueDeferred(value);
+    m_sendTimer.start();
+    Changed();
+}
+
+void CMidiEdit::ResetToDefault()
+{
+    if (m_binding && m_binding->ResetToDefault()) {
+        Changed();
+    }
+}
+
+void CMidiEdit::OpenPage()
+{
+    if (!m_binding || m_panel == nullptr) {
+        return;
+    }
+    const EditInfo &info = m_binding->Info();
+    if (info.subsection.empty()) {
+        CPanelDlg::Reopen(m_page, *m_panel, info, -1, "");
+        return;
+    }
+    const auto page = m_binding->PageToOpen(info.addressOffset);
+    if (page) {
+        CPanelDlg::Reopen(m_page, *m_panel, info, page->baseAddress, page->selectorText);
+    }
+}
+
+int CMidiEdit::BarLeft() const
+{
+    return Px(3);
+}
+
+int CMidiEdit::BarRight() const
+{
+    return width() - Px(3);
+}
+
+// Painting
+
+void CMidiEdit::paintEvent(QPaintEvent *)
+{
+    if (!m_binding) {
+        return;
+    }
+    QPainter painter(this);
+    const bool enabledLook = DrawsEnabled();
+    const bool learning = m_binding->IsLearning();
+    const bool combo = m_binding->IsCombo();
+    PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, Colors());
+
+    const QColor textColor =
+        enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().Disabled();
+    QRect textRect = rect().translated(0, -Px(combo || learning ? 1 : 2));
+    if (!learning) {
+        textRect.setLeft(textRect.left() + Px(4));
+    }
+    if (combo) {
+        textRect.setRight(textRect.right() - Px(kArrowZone));
+    }
+    painter.setFont(font());
+    painter.setPen(textColor);
+    painter.drawText(textRect,
+                     Qt::TextSingleLine | Qt::AlignVCenter |
+                         (learning ? Qt::AlignHCenter : Qt::AlignLeft),
+                     QString::fromStdString(m_binding->Text()));
+
+    const EditInfo &info = m_binding->Info();
+    if (!combo && !learning) {
+        const int top = height() - Px(5);
+        const int bottom = height() - Px(3);
+        for (const BarSpan &span :
+             ValueBarSpans(BarLeft(), BarRight(), info.min, info.max, m_binding->Value(),
+                           info.format.offset, info.note != 0, enabledLook)) {
+            FillHorizontalGradient(painter, span.from, span.to, top, bottom,
+                                   BarColor(span.start, Colors()), BarColor(span.end, Colors()));
+        }
+    }
+    if (combo) {
+        const int tip = width() - Px(5) - Px(2);
+        auto arrowColor = [&](bool canAct, int arrow) {
+            if (!canAct) {
+                return Colors().HighlightControl();
+            }
+            return m_hotArrow == arrow ? Colors().DimmedText() : textColor;
+        };
+        // Upper mark points up, 3 rows from 3 pixels below the top.
+        const QColor up = arrowColor(m_binding->CanStepUp(), 2);
+        for (int row = 0; row < 3; ++row) {
+            painter.fillRect(QRect(tip - Px(row), Px(3) + Px(row), Px(2 * row + 1), Px(1)), up);
+        }
+        // Lower mark points down, ending 4 pixels above the bottom.
+        const QColor down = arrowColor(m_binding->CanStepDown(), 1);
+        for (int row = 0; row < 3; ++row) {
+            painter.fillRect(QRect(tip - Px(2 - row), height() - Px(4) - Px(3 - row),
+                                   Px(2 * (2 - row) + 1), Px(1)),
+                             down);
+        }
+    }
+}
+
+// Mouse
+
+void CMidiEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_binding) {
+        return;
+    }
+    if ((event->buttons() & Qt::LeftButton) && (event->buttons() & Qt::RightButton)) {
+        ResetToDefault();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_binding->ClearTaps();
+    if (m_binding->StopLearning()) {
+        Changed();
+    }
+    setFocus(Qt::MouseFocusReason);
+    if (m_binding->IsCombo()) {
+        PressCombo(event->position().toPoint());
+    } else {
+        PressNumber(event);
+    }
+}
+
+void CMidiEdit::PressCombo(const QPoint &position)
+{
+    if (position.x() >= width() - Px(kArrowZone)) {
+        const bool lower = position.y() >= height() / 2;
+        m_hotArrow = lower ? 1 : 2;
+        m_binding->OnComboArrow(lower);
+        Changed();
+        return;
+    }
+    OpenValueMenu();
+}
+
+void CMidiEdit::PressNumber(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    m_drag.Start(m_binding->Value(), event->globalPosition().toPoint().x());
+    m_dragStartGlobal = event->globalPosition().toPoint();
+    if (!rect().adjusted(1, 1, -1, -1).contains(position)) {
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        ResetToDefault();
+        return;
+    }
+    const QRect bar(QPoint(BarLeft(), height() - Px(5) - 1),
+                    QPoint(BarRight() - 1, height() - Px(3)));
+    if (bar.contains(position)) {
+        const EditInfo &info = m_binding->Info();
+        SetValue(BarClickValue(position.x(), BarLeft(), BarRight(), info.min, info.max), true);
+        m_dragMode = 2;
+    } else {
+        m_dragMode = 1;
+    }
+}
+
+void CMidiEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_binding || m_dragMode == 0) {
+        return;
+    }
+    const EditInfo &info = m_binding->Info();
+    if (m_dragMode == 2) {
+        SetValueDeferred(BarDragValue(static_cast<int>(event->position().x()), BarLeft(),
+                                      BarRight(), info.min, info.max));
+        return;
+    }
+    setCursor(Qt::BlankCursor);
+    const QScreen *display = screen();
+    const QRect area = display != nullptr ? display->geometry() : QRect(0, 0, 1 << 20, 1);
+    const QPoint global = event->globalPosition().toPoint();
+    const CRelativeDrag::Step step =
+        m_drag.Move(global.x() - area.left(), area.width(), info.min, info.max);
+    if (step.warpTo) {
+        QCursor::setPos(area.left() + *step.warpTo, global.y());
+    }
+    SetValueDeferred(step.value);
+}
+
+void CMidiEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (m_dragMode == 1) {
+        unsetCursor();
+        if (QCursor::pos() != m_dragStartGlobal) {
+            QCursor::setPos(m_dragStartGlobal);
+        }
+    }
+    m_dragMode = 0;
+    m_hotArrow = 0;
+    update();
+}
+
+void CMidiEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_binding) {
+        return;
+    }
+    // Lists and tempo edits count the second click of a double-click as a plain click.
+    if (m_binding->IsCombo() || m_binding->Info().tempo != 0) {
+        mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton &&
+        rect().adjusted(1, 1, -1, -1).contains(event->position().toPoint())) {
+        ResetToDefault();
+    }
+}
+
+void CMidiEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (!m_binding) {
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    switch (m_binding->ContextAction()) {
+    case EditContextAction::OpenPage:
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        OpenPage();
+        QApplication::restoreOverrideCursor();
+        break;
+    case EditContextAction::StartLearning:
+        m_binding->StartLearning();
+        Changed();
+        break;
+    case EditContextAction::OpenPatchDialog:
+        // The patch selection dialog is not part of the panels; the left-click menu still
+        // offers every entry.
+        break;
+    case EditContextAction::None:
+        break;
+    }
+}
+
+void CMidiEdit::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    if (!m_binding) {
+        return;
+    }
+    m_wheelRemainder += event->angleDelta().y();
+    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
+        const bool up = m_wheelRemainder > 0;
+        m_wheelRemainder += up ? -120 : 120;
+        m_binding->OnWheel(up);
+    }
+    Changed();
+}
+
+// Menu
+
+QMenu *CMidiEdit::CreateValueMenu() const
+{
+    if (!m_binding) {
+        return nullptr;
+    }
+    const auto menuData = m_binding->BuildMenu();
+    if (!menuData || menuData->entries.empty()) {
+        return nullptr;
+    }
+    auto *menu = new QMenu();
+    menu->setFont(font());
+    AddMenuEntries(*menu, menuData->entries);
+    return menu;
+}
+
+void CMidiEdit::OpenValueMenu()
+{
+    if (m_popupGuard) {
+        return;
+    }
+    std::unique_ptr<QMenu> menu(CreateValueMenu());
+    if (!menu) {
+        return;
+    }
+    const QAction *chosen = menu->exec(mapToGlobal(QPoint(0, height())));
+    if (chosen != nullptr && chosen->data().isValid() && m_binding) {
+        m_binding->ChooseMenuItem(chosen->data().toInt());
+        Changed();
+    }
+    m_popupGuard = true;
+    m_guardTimer.start();
+}
+
+// Keys and focus
+
+void CMidiEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_binding) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const EditInfo &info = m_binding->Info();
+    if (info.combo && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        OpenValueMenu();
+        return;
+    }
+    if (info.tempo != 0) {
+        if (event->key() == Qt::Key_Space) {
+            if (!event->isAutoRepeat() && m_binding->OnTempoTap(NowMs())) {
+                m_sendTimer.start();
+            }
+            Changed();
+            return;
+        }
+        m_binding->ClearTaps();
+    }
+    if (const auto key = ToEditKey(*event)) {
+        if (!event->isAutoRepeat()) {
+            m_heldKeys.insert(static_cast<int>(*key));
+        }
+        const bool partnerHeld = m_heldKeys.count(static_cast<int>(PartnerKey(*key))) != 0;
+        if (m_binding->OnKey(*key, partnerHeld)) {
+            Changed();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && m_binding->StopLearning()) {
+        Changed();
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CMidiEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    if (const auto key = ToEditKey(*event); key && !event->isAutoRepeat()) {
+        m_heldKeys.erase(static_cast<int>(*key));
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CMidiEdit::focusInEvent(QFocusEvent *)
+{
+    if (m_binding) {
+        m_binding->ClearTaps();
+    }
+    update();
+}
+
+void CMidiEdit::focusOutEvent(QFocusEvent *)
+{
+    m_heldKeys.clear();
+    if (m_binding) {
+        m_binding->StopLearning();
+    }
+    update();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "binding/ItemInfo.h"
+#include "panels/CMidiWnd.h"
+
+#include <QWidget>
+
+/// A label (kind 2): a title, a header (bold, on the lightened caption colours) or, with an
+/// empty title, a spacer that draws only its background. Bound to nothing.
+class CMidiLabel : public CMidiWnd<QWidget>
+{
+  public:
+    explicit CMidiLabel(CPanel *panel);
+
+    bool Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info) override;
+    ControlKind GetKind() const override { return ControlKind::Label; }
+    const ItemInfo &GetInfo() const override { return m_info; }
+    void Receive(const CMidiBuffer &) override {}
+    void Request() override {}
+
+    /// The colours of the label's look: text and background.
+    QColor TextColor() const;
+    QColor BackgroundColor() const;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+
+  private:
+    ItemInfo m_info;
+};

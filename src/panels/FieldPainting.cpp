@@ -1,0 +1,62 @@
+#include "panels/FieldPainting.h"
+
+#include "panels/PanelColors.h"
+
+#include <QPainter>
+#include <QRect>
+
+namespace {
+QColor Mix(const QColor &start, const QColor &end, int step, int steps)
+{
+    if (steps <= 1) {
+        return start;
+    }
+    auto channel = [&](int a, int b) { return a + (b - a) * step / (steps - 1); };
+    return QColor(channel(start.red(), end.red()), channel(start.green(), end.green()),
+                  channel(start.blue(), end.blue()));
+}
+} // namespace
+
+void FillHorizontalGradient(QPainter &painter, int from, int to, int top, int bottom,
+                            const QColor &start, const QColor &end)
+{
+    const int steps = to - from;
+    for (int i = 0; i < steps; ++i) {
+        painter.fillRect(QRect(from + i, top, 1, bottom - top), Mix(start, end, i, steps));
+    }
+}
+
+void FillVerticalGradient(QPainter &painter, int left, int right, int top, int bottom,
+                          const QColor &start, const QColor &end)
+{
+    const int steps = bottom - top;
+    for (int i = 0; i < steps; ++i) {
+        painter.fillRect(QRect(left, top + i, right - left, 1), Mix(start, end, i, steps));
+    }
+}
+
+void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook,
+                     const PanelColors &colors)
+{
+    painter.fillRect(rect, colors.Role(focused ? ColorRole::SelectedBorder : ColorRole::Border));
+    if (!focused) {
+        const QColor panel = colors.Role(ColorRole::Panel);
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, 1), panel);
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, 1), panel);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), 1, 1), panel);
+        painter.fillRect(QRect(rect.right(), rect.bottom(), 1, 1), panel);
+    }
+    QColor top;
+    QColor bottom;
+    if (enabledLook) {
+        const QColor controls = colors.Role(ColorRole::Controls);
+        top = PanelColors::Shift(controls, -10);
+        bottom = PanelColors::Shift(controls, 12);
+    } else {
+        const QColor disabled = colors.Disabled();
+        top = PanelColors::Shift(disabled, -40);
+        bottom = PanelColors::Shift(disabled, -20);
+    }
+    FillVerticalGradient(painter, rect.left() + 1, rect.right(), rect.top() + 1, rect.bottom(), top,
+                         bottom);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+
+class PanelColors;
+class QPainter;
+class QRect;
+
+/// Fills columns from..to (exclusive) of the rows top..bottom (exclusive) with a colour that
+/// changes column by column from start to end.
+void FillHorizontalGradient(QPainter &painter, int from, int to, int top, int bottom,
+                            const QColor &start, const QColor &end);
+/// Fills rows top..bottom (exclusive) of the columns left..right (exclusive) with a colour that
+/// changes row by row from start to end.
+void FillVerticalGradient(QPainter &painter, int left, int right, int top, int bottom,
+                          const QColor &start, const QColor &end);
+
+/// The frame every value field draws over its rectangle: "Selected Border" with the focus, else
+/// "Border" with corners in "Panel"; inside, a soft vertical gradient of "Controls" (enabled
+/// look) or of the disabled colour.
+void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook,
+                     const PanelColors &colors);
