@@ -2,6 +2,7 @@
 
 #include "binding/BindingRules.h"
 #include "binding/ItemReader.h"
+#include "device/CMidiDevice.h"
 #include "panels/CMidiButton.h"
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiEdit.h"
@@ -42,10 +43,17 @@ const CXmlElement *FindSectionBelow(const CXmlElement *element, const std::strin
 } // namespace
 
 CPanel::CPanel(PanelServices services) : m_services(std::move(services))
-{}
+{
+    if (m_services.device != nullptr) {
+        m_services.device->AddPanel(this);
+    }
+}
 
 CPanel::~CPanel()
 {
+    if (m_services.device != nullptr) {
+        m_services.device->RemovePanel(this);
+    }
     Clear();
     delete m_frame.data();
 }

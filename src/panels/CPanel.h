@@ -2,6 +2,7 @@
 
 #include "binding/ControlKind.h"
 #include "binding/IParameterSink.h"
+#include "device/IMidiPanel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +24,9 @@ struct ItemInfo;
 /// the panel. Any member may be null (a panel without a document builds nothing).
 struct PanelServices
 {
+    /// The device the panel attaches itself to while it exists, so received messages, notes,
+    /// controller moves, requests and hot keys reach its controls. Null: the owner dispatches.
+    CMidiDevice *device = nullptr;        // not owned
     IParameterSink *sink = nullptr;       // not owned
     CXmlDocument *document = nullptr;     // not owned
     const CIniFile *valueLists = nullptr; // not owned
@@ -49,7 +53,7 @@ struct PanelRect
 /// owns its controls (ids 10000 + index) and the frame drawn behind them, and hands every
 /// received message, request, hot key, learned note and controller move to them. Layout numbers
 /// are template pixels; the widgets are placed at those numbers times Scale(). UI thread only.
-class CPanel : public IBindingPanel
+class CPanel : public IBindingPanel, public IMidiPanel
 {
   public:
     static constexpr int kRowHeight = 21;
@@ -100,10 +104,11 @@ class CPanel : public IBindingPanel
 
     // Dispatch; each does nothing without a sink or a parent window.
     void RequestAll(int group, int requestId) override;
-    void ReceiveAll(const CMidiBuffer &message);
-    void HotKeyAll(int keyCode);
-    void LearnNote(int note, int velocity);
-    void ControlChange(int controller, int value);
+    void ReceiveAll(const CMidiBuffer &message) override;
+    void HotKeyAll(int keyCode) override;
+    void LearnNote(int note, int velocity) override;
+    void ControlChange(int controller, int value) override;
+    const CMidiDevice *GetMidiDevice() const override { return m_services.device; }
     void UpdateEnables(const std::string &title) override;
     /// The first control titled title whose kind is kind (-1 any), labels excepted.
     IMidiWnd *FindControl(const std::string &title, int kind) const;
