@@ -1,0 +1,283 @@
+#pragma once
+
+#include "device/BankNameMap.h"
+#include "device/BankVector.h"
+#include "device/Containers.h"
+#include "device/IBankNames.h"
+#include "device/SysexTemplate.h"
+#include "midi/CMidiInPort.h"
+#include "midi/CMidiOutPort.h"
+#include "midi/CMidiPorts.h"
+#include "midi/CSendQueue.h"
+#include "midi/IMidiBufferFactory.h"
+#include "midi/IMidiInputSink.h"
+#include "midi/MidiBufferVector.h"
+#include "templates/IniFile.h"
+#include "templates/XmlDocument.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CBuffer;
+class CMidiBuffer;
+class IDumpReceiver;
+class IMidiAppWnd;
+class IMidiPanel;
+class IMidiService;
+class IResources;
+class ISettingsStore;
+class IUiDispatcher;
+class MidiWord;
+struct ParameterRef;
+
+/// Connection states of the device.
+enum class ConnectionState
+{
+    NotConnected = 0, ///< "Not connected"
+    OutputOpen = 1,   ///< "Midi out opened"
+    PortsOpen = 2,    ///< "Midi ports opened"
+    Identified = 3,   ///< "<device name> connected"
+};
+
+/// One connected synthesizer, independent of its make: owns the MIDI ports, the one paced send
+/// queue, the capture vector, the template document, the value-list store and the bank lists, and
+/// hands every received message to the attached panels, dump readers and main window. The
+/// concrete device supplies identity detection, message formats, buffer decoding and the memory
+/// layout.
+///
+/// Threads: everything runs on the user-interface thread. Received data reaches the device there
+/// (IMidiInputSink, posted by the input ports). Sends never block: they are queued, and the queue's
+/// worker sends them in order with the pause that follows each. "Done" callbacks run on the UI
+/// thread once the entry has gone out and its pause has passed (sent = false when it failed or
+/// was dropped); when nothing could be queued the callback is still posted, with false.
+class CMidiDevice : public IMidiInputSink, public IMidiBufferFactory, public IBankNames
+{
+  public:
+    using DoneCallback = CSendQueue::DoneCallback;
+
+    /// Default pause after each message of a run, in milliseconds.
+    static constexpr int kDefaultIntervalMs = 10;
+    /// The identity request: a wait, a request to device number 00, a pause, one to 10.
+    static constexpr int kIdentityLeadInMs = 1000;
+    static constexpr int kIdentityGapMs = 200;
+    static constexpr const char *kIdentityRequest0 = "F0 7E 00 06 01 F7";
+    static constexpr const char *kIdentityRequest1 = "F0 7E 10 06 01 F7";
+
+    CMidiDevice(const CMidiDevice &) = delete;
+    CMidiDevice &operator=(const CMidiDevice &) = delete;
+    /// Closes the ports, then frees the members. Entries still queued are dropped.
+    ~CMidiDevice() override;
+
+    // Wiring ---------------------------------------------------------------------------------
+
+    /// The main window, told about received messages and state changes; not owned, may be null.
+    void SetAppWnd(IMidiAppWnd *appWnd) { m_appWnd = appWnd; }
+    IMidiAppWnd *GetAppWnd() const { return m_appWnd; }
+    /// Appends a panel when it is not null and was built for this device; not owned.
+    void AddPanel(IMidiPanel *panel);
+    /// Removes the panel if attached.
+    void RemovePanel(IMidiPanel *panel);
+    /// Appends a running dump reader when it is not null and works for this device; not owned.
+    void AddDumpReader(IDumpReceiver *reader);
+    /// Removes the reader if attached.
+    void RemoveDumpReader(IDumpReceiver *reader);
+
+    /// Merges the "XML" resource resourceId into the template document (one more outer
+    /// "section"). False, changing nothing, when there is no such resource.
+    bool AddTemplateResource(int resourceId);
+    CXmlDocument &GetTemplates() { return m_templates; }
+    CIniFile &GetValueLists() { return m_valueLists; }
+    const CIniFile &GetValueLists() const { return m_valueLists; }
+
+    // Ports and connection -------------------------------------------------------------------
+
+    /// Reads the port names and the interval from the settings, opens the output (state 1), the
+    /// instrument input (state 2), starts it and queues the identity request, then opens and
+    /// starts the controller inputs. False when the output or the instrument input fails to open.
+    /// Does not close ports first.
+    bool Open();
+    /// Drops the sends still queued, then closes instrument input, output, controller 1 and
+    /// controller 2, in that order.
+    void ClosePorts();
+    /// Closes the ports, stores the port names and the interval, and opens again.
+    bool ApplyMidiSetup();
+    /// Reads a port name from the application key of the settings (default when absent) and
+    /// gives it to the port with the list of its direction.
+    void LoadPortSetting(CMidiPort &port, const std::string &valueName,
+                         const std::string &defaultName, const CMidiPorts &names);
+    /// Stores the port's name under valueName, only when the name is not empty.
+    void SavePortSetting(const CMidiPort &port, const std::string &valueName);
+    /// Stores the state; with a main window, shows its status text (part 0), and for state 3
+    /// calls OnConnected. Other values are stored without a report.
+    void SetConnectionState(int state);
+    int GetConnectionState() const { return m_connectionState; }
+    /// Queues Wait(1000), the request to device number 00 with a pause of 200, the request to 10.
+    void SendIdentityRequest();
+    std::string GetDeviceName() const { return m_deviceName; }
+
+    CMidiInPort &GetMidiIn() { return m_midiIn; }
+    CMidiOutPort &GetMidiOut() { return m_midiOut; }
+    CMidiInPort &GetAux1In() { return m_aux1In; }
+    CMidiInPort &GetAux2In() { return m_aux2In; }
+    const CMidiInPorts &GetInPortNames() const { return m_inPortNames; }
+    const CMidiOutPorts &GetOutPortNames() const { return m_outPortNames; }
+    /// The send queue, for waiting in tests and tools.
+    CSendQueue &GetSendQueue() { return m_sendQueue; }
+
+    /// Pause after each message of a run and after each parameter request, in milliseconds.
+    int GetInterval() const { return m_intervalMs; }
+    void SetInterval(int intervalMs) { m_intervalMs = intervalMs; }
+
+    // Identity and message building ----------------------------------------------------------
+
+    int GetManufacturerId() const { return m_manufacturerId; }
+    const std::string &GetModelId() const { return m_modelId; }
+    int GetDeviceNumber() const { return m_deviceNumber; }
+    /// What the template language reads from the device.
+    SysexDeviceProperties GetSysexProperties() const;
+    /// Expands a SysEx template with this device's identity into hex text.
+    std::string BuildSysex(std::string_view templateText, const SysexArgs &args) const;
+
+    // Sending: every send is queued; nothing here blocks ----------------------------------------
+
+    /// Queues the bytes up to and including the first F7 (all bytes when there is none) followed
+    /// by pauseMs. Returns the number of bytes queued; 0, queuing nothing, when the output is not
+    /// open or there are no bytes.
+    int SendBytes(std::span<const std::uint8_t> bytes, int pauseMs = 0, DoneCallback done = {});
+    int SendBuffer(const CBuffer &buffer, int pauseMs = 0, DoneCallback done = {});
+    /// Reads at most 256 bytes of hex text (only blanks separate) and queues them as SendBytes.
+    int SendHex(std::string_view text, int pauseMs = 0, DoneCallback done = {});
+    /// Queues the messages of a list in order, each followed by the interval (the last one too).
+    /// done follows the last message. Returns the number of messages queued; an empty list
+    /// queues nothing and no pause.
+    int Send(const MidiBufferVector &messages, DoneCallback done = {});
+    /// Cuts hex text into messages, keeps parameter changes and bulk blocks, and sends them as
+    /// Send.
+    int SendHexList(std::string_view text, DoneCallback done = {});
+    /// Cuts a file into messages, keeps parameter changes and bulk blocks, and sends them as Send.
+    /// An unreadable file sends nothing.
+    int SendFile(const std::string &path, DoneCallback done = {});
+    /// Queues a pause without a message (it delays everything queued after it).
+    void Wait(int pauseMs, DoneCallback done = {});
+
+    // Parameters -----------------------------------------------------------------------------
+
+    /// Queues the parameter request followed by the interval, which paces the requests of a
+    /// panel. Nothing when the effective address is none.
+    virtual void SendParameterRequest(const ParameterRef &parameter);
+    /// Queues the parameter change; with show and a main window, shows the sent hex text in status
+    /// bar part 1.
+    virtual void SendParameterChange(const ParameterRef &parameter, long long value, bool show);
+    /// Bank select (on channel 1) and program change on the 0-based channel.
+    virtual void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel = 0);
+    /// RequestAll(0, requestId) on every attached panel.
+    void RequestAllPanels(int requestId);
+    /// HotKeyAll(keyCode) on every attached panel.
+    void HotKeyAllPanels(int keyCode);
+    /// The first edit: when the modified flag is clear, sets it and tells the main window once.
+    void OnModified();
+    /// An edit has sent a change of this effective address: passed to the main window.
+    void OnParameterSent(int effectiveAddress);
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // Receiving ------------------------------------------------------------------------------
+
+    void OnInputShort(const MidiShortEvent &event) override;
+    /// An identity reply (F0 7E ...) accepted by CheckIdentity sets state 3 and goes no further;
+    /// a whole message of this manufacturer is processed with capturing; anything else is dropped.
+    void OnInputSysex(std::span<const std::uint8_t> message) override;
+    /// Decodes the bytes; a parameter change or bulk block is captured (with capture and a
+    /// capture address list) and dispatched. Also used to feed stored messages in (capture off).
+    void ProcessMessage(std::span<const std::uint8_t> message, bool capture);
+    /// Offers the buffer to the panels (while the receive-dispatch flag is set), then to the dump
+    /// readers, then to the main window, each in the order they were attached.
+    void Dispatch(const CMidiBuffer &buffer);
+    /// While false, received messages skip the panels (dump readers and window still hear them).
+    bool GetReceiveDispatch() const { return m_receiveDispatch; }
+    void SetReceiveDispatch(bool dispatch) { m_receiveDispatch = dispatch; }
+    /// Keeps the received messages whose addresses are in its capture address list.
+    MidiBufferVector &GetCaptureVector() { return m_capture; }
+
+    /// A new buffer of the concrete class holding a copy of bytes, decoded.
+    std::unique_ptr<CMidiBuffer> MakeBuffer(std::span<const std::uint8_t> bytes) const;
+
+    // Banks ----------------------------------------------------------------------------------
+
+    /// With useMap, the name the bank lists gave the bank; otherwise the bank number "063/000".
+    std::string GetBankName(int bankKey, bool useMap) const override;
+    /// Rebuilds the voice and performance bank lists (and the bank-name map) from the value-list
+    /// store and the bank-name files of the data folder.
+    virtual void LoadBanks();
+    BankVector &GetVoiceBanks() { return m_voiceBanks; }
+    BankVector &GetPerformanceBanks() { return m_performanceBanks; }
+    BankNameMap &GetBankNameMap() { return m_bankNames; }
+    /// Folder of the device's own files (bank-name and board files); "" for none.
+    const std::string &GetDataFolder() const { return m_dataFolder; }
+
+    // Supplied by the concrete device --------------------------------------------------------
+
+    /// Asks the instrument for the bulk dump of one memory location. False when nothing was sent.
+    virtual bool RequestLocation(int program, const MidiWord &bank) = 0;
+    /// Writes the bulk blocks into one memory location; done follows the last entry. False when
+    /// nothing was sent (no blocks, or a location outside the memory map).
+    virtual bool StoreLocation(int program, const MidiWord &bank, const MidiBufferVector *blocks,
+                               DoneCallback done = {}) = 0;
+    virtual std::string FormatParameterRequest(const ParameterRef &parameter) const = 0;
+    virtual std::string FormatParameterChange(const ParameterRef &parameter,
+                                              long long value) const = 0;
+    /// True when the bytes are this instrument's identity reply; then also sets the device name
+    /// to the detected model.
+    virtual bool CheckIdentity(std::span<const std::uint8_t> reply) = 0;
+    /// Called first for every message offered to the panels; does nothing here.
+    virtual void OnReceiveHook(const CMidiBuffer &buffer);
+    /// The address a symbolic address text names, kNoAddress when none (this device has none).
+    virtual int ResolveAddress(const std::string &text) const;
+
+  protected:
+    /// Builds the members with their initial values and reads the port names. All references must
+    /// outlive the device; the dispatcher also any task the device posted to it. onError receives
+    /// the MIDI error boxes; sleeper replaces the send queue's waits (tests).
+    CMidiDevice(IMidiService &service, IUiDispatcher &dispatcher, ISettingsStore &settings,
+                const IResources &resources, MidiErrorCallback onError = {},
+                CSendQueue::Sleeper sleeper = {});
+
+    /// Posts done(false) when a send queued nothing.
+    void NothingQueued(DoneCallback done);
+
+    IMidiService &m_service;       // not owned
+    IUiDispatcher &m_dispatcher;   // not owned
+    ISettingsStore &m_settings;    // not owned
+    const IResources &m_resources; // not owned
+
+    BankVector m_voiceBanks;
+    BankVector m_performanceBanks;
+    CXmlDocument m_templates;
+    CIniFile m_valueLists;
+    IMidiAppWnd *m_appWnd = nullptr; // not owned
+    MidiBufferVector m_capture;
+    int m_intervalMs = kDefaultIntervalMs;
+    Vector<IMidiPanel *> m_panels;         // not owned
+    Vector<IDumpReceiver *> m_dumpReaders; // not owned
+    int m_connectionState = 0;
+    CMidiInPorts m_inPortNames;
+    CMidiOutPorts m_outPortNames;
+    // Order matters: the queue sends through the output port, and the inputs pass controller data
+    // through the queue, so the inputs close first and the port goes last.
+    CMidiOutPort m_midiOut;
+    CSendQueue m_sendQueue;
+    CMidiInPort m_midiIn;
+    CMidiInPort m_aux1In;
+    CMidiInPort m_aux2In;
+    int m_manufacturerId = 0;
+    std::string m_deviceName;
+    std::string m_modelId;
+    int m_deviceNumber = 0;
+    bool m_receiveDispatch = true;
+    bool m_modified = false;
+    std::string m_dataFolder;
+    BankNameMap m_bankNames;
+};
