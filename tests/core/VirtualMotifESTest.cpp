@@ -160,10 +160,10 @@ struct IdentityCase
     std::uint8_t member;
 };
 
-class IdentityTest : public testing::TestWithParam<IdentityCase>
+class SimIdentityTest : public testing::TestWithParam<IdentityCase>
 {};
 
-TEST_P(IdentityTest, ReplyNamesTheModel)
+TEST_P(SimIdentityTest, ReplyNamesTheModel)
 {
     SimOptions options;
     options.model = GetParam().model;
@@ -177,7 +177,7 @@ TEST_P(IdentityTest, ReplyNamesTheModel)
     EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IdentityTest,
+INSTANTIATE_TEST_SUITE_P(Cases, SimIdentityTest,
                          testing::Values(IdentityCase{"ES6", SimModel::ES6, 0x69},
                                          IdentityCase{"ES7", SimModel::ES7, 0x6A},
                                          IdentityCase{"ES8", SimModel::ES8, 0x6B}),
