@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/IParameterSink.h"
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
 #include "device/Containers.h"
@@ -53,7 +54,10 @@ enum class ConnectionState
 /// worker sends them in order with the pause that follows each. "Done" callbacks run on the UI
 /// thread once the entry has gone out and its pause has passed (sent = false when it failed or
 /// was dropped); when nothing could be queued the callback is still posted, with false.
-class CMidiDevice : public IMidiInputSink, public IMidiBufferFactory, public IBankNames
+class CMidiDevice : public IMidiInputSink,
+                    public IMidiBufferFactory,
+                    public IBankNames,
+                    public IParameterSink
 {
   public:
     using DoneCallback = CSendQueue::DoneCallback;
@@ -167,20 +171,20 @@ class CMidiDevice : public IMidiInputSink, public IMidiBufferFactory, public IBa
 
     /// Queues the parameter request followed by the interval, which paces the requests of a
     /// panel. Nothing when the effective address is none.
-    virtual void SendParameterRequest(const ParameterRef &parameter);
+    void SendParameterRequest(const ParameterRef &parameter) override;
     /// Queues the parameter change; with show and a main window, shows the sent hex text in status
     /// bar part 1.
-    virtual void SendParameterChange(const ParameterRef &parameter, long long value, bool show);
+    void SendParameterChange(const ParameterRef &parameter, long long value, bool show) override;
     /// Bank select (on channel 1) and program change on the 0-based channel.
     virtual void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel = 0);
     /// RequestAll(0, requestId) on every attached panel.
-    void RequestAllPanels(int requestId);
+    void RequestAllPanels(int requestId) override;
     /// HotKeyAll(keyCode) on every attached panel.
     void HotKeyAllPanels(int keyCode);
     /// The first edit: when the modified flag is clear, sets it and tells the main window once.
-    void OnModified();
+    void OnModified() override;
     /// An edit has sent a change of this effective address: passed to the main window.
-    void OnParameterSent(int effectiveAddress);
+    void OnParameterSent(int effectiveAddress) override;
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
 
@@ -235,7 +239,7 @@ class CMidiDevice : public IMidiInputSink, public IMidiBufferFactory, public IBa
     /// Called first for every message offered to the panels; does nothing here.
     virtual void OnReceiveHook(const CMidiBuffer &buffer);
     /// The address a symbolic address text names, kNoAddress when none (this device has none).
-    virtual int ResolveAddress(const std::string &text) const;
+    int ResolveAddress(const std::string &text) const override;
 
   protected:
     /// Builds the members with their initial values and reads the port names. All references must

@@ -1,7 +1,10 @@
 #include "device/CMotifES.h"
 
 #include "device/CMotifES_Buffer.h"
+#include "device/DumpReader.h"
+#include "device/IMidiAppWnd.h"
 #include "device/ParameterAddress.h"
+#include "device/PerformanceInit.h"
 #include "templates/ValueList.h"
 
 #include <filesystem>
@@ -214,5 +217,57 @@ bool CMotifES::CheckIdentity(std::span<const std::uint8_t> reply)
         return true;
     default:
         return false;
+    }
+}
+
+SysexDeviceProperties CMotifES::CSender::GetSysexProperties() const
+{
+    return m_device.GetSysexProperties();
+}
+
+bool CMotifES::CSender::SendHex(const std::string &text)
+{
+    return m_device.SendHex(text) > 0;
+}
+
+void CMotifES::CSender::SendHexList(const std::string &text)
+{
+    m_device.SendHexList(text);
+}
+
+MidiBufferVector &CMotifES::CSender::GetCaptureVector()
+{
+    return m_device.GetCaptureVector();
+}
+
+void CMotifES::SendInitialPerformance()
+{
+    ::SendInitialPerformance(m_sender);
+}
+
+void CMotifES::SetVoiceCaptureList(int location)
+{
+    ::SetVoiceCaptureList(GetCaptureVector(), location);
+}
+
+void CMotifES::CopyVoiceToPart(const VoiceCopyOptions &options)
+{
+    ::CopyVoiceToPart(m_sender, options);
+}
+
+void CMotifES::AddDumpReader(DumpReader *reader)
+{
+    CMidiDevice::AddDumpReader(static_cast<IDumpReceiver *>(reader));
+}
+
+void CMotifES::RemoveDumpReader(DumpReader *reader)
+{
+    CMidiDevice::RemoveDumpReader(static_cast<IDumpReceiver *>(reader));
+}
+
+void CMotifES::OnDumpFinished()
+{
+    if (m_appWnd != nullptr) {
+        m_appWnd->OnDumpFinished();
     }
 }

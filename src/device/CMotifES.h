@@ -3,7 +3,12 @@
 #include "device/BankVector.h"
 #include "device/CMidiDevice.h"
 #include "device/CPlgBoards.h"
+#include "device/IDumpReaderHost.h"
+#include "device/IMotifDumpInfo.h"
+#include "device/IMotifSender.h"
 #include "device/MidiWord.h"
+#include "device/MotifTemplates.h"
+#include "device/VoiceCopy.h"
 
 #include <map>
 #include <string>
@@ -12,18 +17,18 @@
 /// the memory map of its banks, the store sequence, Master and mode selection, and its bank,
 /// PLG board and category lists.
 ///
-/// Message layouts (n = device number):
-///   F0 43 1n 7F 00 ah am al data… F7          parameter change
-///   F0 43 3n 7F 00 ah am al F7                parameter request
-///   F0 43 2n 7F 00 0E hh ll F7                bulk dump request of memory location hh ll
-///   F0 43 0n 7F 00 bh bl ah am al data… cs F7  bulk block, bh bl = data byte count
-class CMotifES : public CMidiDevice
+/// The message layouts are in device/MotifTemplates.h.
+///
+/// The device is also what the bank reader (IDumpReaderHost, IMotifDumpInfo), the panels'
+/// controls (IParameterSink, through CMidiDevice) and the whole-performance operations
+/// (IMotifSender, through GetMotifSender) work with.
+class CMotifES : public CMidiDevice, public IDumpReaderHost, public IMotifDumpInfo
 {
   public:
-    static constexpr const char *kParameterChangeTemplate = "N 1n M %B3 %s";
-    static constexpr const char *kParameterRequestTemplate = "N 3n M %B3";
-    static constexpr const char *kBulkBlockTemplate = "N 0n M #2 %B3 %s X5";
-    static constexpr const char *kBulkRequestTemplate = "N 2n M %B3";
+    static constexpr const char *kParameterChangeTemplate = kMotifParameterChangeTemplate;
+    static constexpr const char *kParameterRequestTemplate = kMotifParameterRequestTemplate;
+    static constexpr const char *kBulkBlockTemplate = kMotifBulkBlockTemplate;
+    static constexpr const char *kBulkRequestTemplate = kMotifBulkRequestTemplate;
 
     static constexpr const char *kDefaultModelName = "Motif ES";
     static constexpr int kManufacturerYamaha = 0x43;
@@ -79,11 +84,38 @@ class CMotifES : public CMidiDevice
     /// F0 7E dd 06 02 43 f1 f2 m1 05 …: m1 69, 6A, 6B name the ES6, ES7, ES8.
     bool CheckIdentity(std::span<const std::uint8_t> reply) override;
 
+    // Whole-performance operations ---------------------------------------------------------
+
+    /// The device as the whole-performance operations see it (IMotifSender): its template
+    /// properties, a single message queued without a pause, a paced run, its capture vector.
+    /// An adapter rather than a base class, so that its SendHex and SendHexList do not compete
+    /// with the device's own overloads.
+    IMotifSender &GetMotifSender() { return m_sender; }
+    /// Replaces the instrument's performance edit buffer with the neutral performance.
+    void SendInitialPerformance();
+    /// Empties the capture vector and captures the voice blocks of memory location hh ll.
+    void SetVoiceCaptureList(int location);
+    /// Sends the parameter changes that copy the captured voice into the performance.
+    void CopyVoiceToPart(const VoiceCopyOptions &options);
+
+    // IDumpReaderHost ----------------------------------------------------------------------
+
+    using CMidiDevice::AddDumpReader;
+    using CMidiDevice::RemoveDumpReader;
+    void AddDumpReader(DumpReader *reader) override;
+    void RemoveDumpReader(DumpReader *reader) override;
+    void SetReceiveDispatch(bool on) override { CMidiDevice::SetReceiveDispatch(on); }
+    const std::string &GetDataFolder() const override { return CMidiDevice::GetDataFolder(); }
+    const IBankNames &GetBankNames() const override { return *this; }
+    /// Passed to the main window when one is attached.
+    void OnDumpFinished() override;
+    const CMidiDevice *GetMidiDevice() const override { return this; }
+
     // Memory, bulk messages, mode ----------------------------------------------------------
 
     /// Memory base of the bank + program, or -1 when the bank is not a valid pair, the program is
     /// outside 0..127 or the bank is not in the memory map.
-    int FindMemoryLocation(int program, const MidiWord &bank) const;
+    int FindMemoryLocation(int program, const MidiWord &bank) const override;
     /// A bulk block of address with the data text ("%02X " groups); with no data it is a bulk
     /// header or footer.
     std::string BuildBulkBlock(int address, const std::string &dataText) const;
@@ -112,11 +144,26 @@ class CMotifES : public CMidiDevice
     }
     BankVector &GetPlgBanks(int slotIndex) { return m_plgBoards.GetBanks(slotIndex); }
     BankVector &GetMasterBanks() { return m_masterBanks; }
-    const MidiValueVector &GetCategories() const { return m_categories; }
+    const MidiValueVector &GetCategories() const override { return m_categories; }
     /// The memory-base map: bank key -> memory base.
     const std::map<int, int> &GetMemoryBases() const { return m_memoryBases; }
 
   private:
+    /// The device's side of IMotifSender.
+    class CSender final : public IMotifSender
+    {
+      public:
+        explicit CSender(CMotifES &device) : m_device(device) {}
+        SysexDeviceProperties GetSysexProperties() const override;
+        bool SendHex(const std::string &text) override;
+        void SendHexList(const std::string &text) override;
+        MidiBufferVector &GetCaptureVector() override;
+
+      private:
+        CMotifES &m_device; // the owner
+    };
+
+    CSender m_sender{*this};
     CPlgBoards m_plgBoards;
     BankVector m_masterBanks;
     MidiValueVector m_categories;

@@ -30,6 +30,11 @@ DumpReader::~DumpReader()
     m_host.RemoveDumpReader(this);
 }
 
+const CMidiDevice *DumpReader::GetMidiDevice() const
+{
+    return m_host.GetMidiDevice();
+}
+
 void DumpReader::Start(BankVector *banks, std::vector<Patch> patchList)
 {
     // A reading that is still ending must not turn the panels back on under this one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ICancel.h"
+#include "device/IDumpReceiver.h"
 #include "device/ITimerService.h"
 #include "device/Patch.h"
 
@@ -29,7 +30,7 @@ class IProgressWindow;
 /// leaves on destruction); the reader ignores them while it is not reading. The device knowledge
 /// (which block carries the name and how, which block ends a dump) comes from a derived class.
 /// UI thread only.
-class DumpReader : public ICancel, public ITimerTarget
+class DumpReader : public ICancel, public ITimerTarget, public IDumpReceiver
 {
   public:
     /// Timer ids of the reader's own timers.
@@ -60,7 +61,9 @@ class DumpReader : public ICancel, public ITimerTarget
     void Start(BankVector *banks, std::vector<Patch> patchList = {});
 
     /// Offered every received message by the device; ignored unless reading.
-    void OnMessage(const CMidiBuffer &message);
+    void OnMessage(const CMidiBuffer &message) override;
+    /// The host's device (null when the host is not a device).
+    const CMidiDevice *GetMidiDevice() const override;
 
     /// The reader's timers; other ids are ignored.
     void OnTimer(int timerId) override;

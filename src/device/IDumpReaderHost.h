@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CMidiDevice;
 class DumpReader;
 class IBankNames;
 class MidiWord;
@@ -37,4 +38,8 @@ class IDumpReaderHost
 
     /// Tells the main window, when one is attached, that a bank reading has ended.
     virtual void OnDumpFinished() = 0;
+
+    /// The device this host is, so that the device accepts the reader as one of its own
+    /// (IDumpReceiver::GetMidiDevice); null for a host that is not a device.
+    virtual const CMidiDevice *GetMidiDevice() const { return nullptr; }
 };

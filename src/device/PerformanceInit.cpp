@@ -1,12 +1,9 @@
 #include "device/PerformanceInit.h"
 
 #include "device/IMotifSender.h"
+#include "device/MotifTemplates.h"
 
 namespace {
-
-// Bulk block: F0 43 0n 7F 00 bh bl ah am al data… cs F7; the checksum covers bh up to the last
-// data byte (index 5 onwards).
-constexpr const char *kBulkBlockTemplate = "N 0n M #2 %B3 %s X5";
 
 constexpr int kBulkHeaderHigh = 0x0E0000;
 constexpr int kBulkFooterHigh = 0x0F0000;
@@ -89,7 +86,7 @@ const std::vector<InitialPerformanceBlock> &InitialPerformanceBlocks()
 std::string BuildBulkBlockText(int address, const std::string &dataText,
                                const SysexDeviceProperties &device)
 {
-    return BuildSysex(kBulkBlockTemplate, {address, dataText}, device);
+    return BuildSysex(kMotifBulkBlockTemplate, {address, dataText}, device);
 }
 
 std::string BuildInitialPerformance(const SysexDeviceProperties &device)

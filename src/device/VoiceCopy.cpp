@@ -1,6 +1,7 @@
 #include "device/VoiceCopy.h"
 
 #include "device/IMotifSender.h"
+#include "device/MotifTemplates.h"
 #include "device/ParameterAddress.h"
 #include "midi/MidiBufferVector.h"
 
@@ -8,9 +9,6 @@
 #include <span>
 
 namespace {
-
-// Parameter change: F0 43 1n 7F 00 ah am al data… F7.
-constexpr const char *kParameterChangeTemplate = "N 1n M %B3 %s";
 
 constexpr int kBulkHeaderHigh = 0x0E0000;
 constexpr int kBulkFooterHigh = 0x0F0000;
@@ -307,7 +305,7 @@ std::vector<VoiceParameterChange> BuildVoiceCopy(const MidiBufferVector &capture
 std::string FormatVoiceParameterChange(const VoiceParameterChange &change,
                                        const SysexDeviceProperties &device)
 {
-    return BuildSysex(kParameterChangeTemplate,
+    return BuildSysex(kMotifParameterChangeTemplate,
                       {change.address, HexGroups(change.value, change.size, false, false)}, device);
 }
 

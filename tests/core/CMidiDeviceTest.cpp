@@ -210,16 +210,16 @@ class ReceiverFixture : public DeviceFixture
     void SetUp() override
     {
         OpenQuietly();
-        panel1 = std::make_unique<CFakeDevicePanel>("panel1", received, device.get());
-        panel2 = std::make_unique<CFakeDevicePanel>("panel2", received, device.get());
+        panel1 = std::make_unique<CFakeMidiPanel>("panel1", received, device.get());
+        panel2 = std::make_unique<CFakeMidiPanel>("panel2", received, device.get());
         reader = std::make_unique<CFakeDumpReader>(received, device.get());
         device->AddPanel(panel1.get());
         device->AddPanel(panel2.get());
         device->AddDumpReader(reader.get());
     }
 
-    std::unique_ptr<CFakeDevicePanel> panel1;
-    std::unique_ptr<CFakeDevicePanel> panel2;
+    std::unique_ptr<CFakeMidiPanel> panel1;
+    std::unique_ptr<CFakeMidiPanel> panel2;
     std::unique_ptr<CFakeDumpReader> reader;
 };
 
@@ -310,7 +310,7 @@ TEST_F(ReceiverFixture, PanelOperationsReachEveryPanelInOrder)
 
 TEST_F(ReceiverFixture, OnlyOwnReceiversAttachAndRemovedOnesHearNothing)
 {
-    CFakeDevicePanel stranger("stranger", received, nullptr);
+    CFakeMidiPanel stranger("stranger", received, nullptr);
     CFakeDumpReader strangeReader(received, nullptr);
     device->AddPanel(&stranger);
     device->AddPanel(nullptr);

@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceFixture, ADecodedBulkBlockReachesTheWindowWithItsData)
 {
     OpenQuietly();
-    CFakeDevicePanel panel("panel", received, device.get());
+    CFakeMidiPanel panel("panel", received, device.get());
     device->AddPanel(&panel);
     Receive("F0 43 00 7F 00 00 05 30 00 00 11 12 13 14 15 00 F7");
     Receive("F0 43 11 7F 00 30 00 00 01 F7"); // device number 1: not decoded, dropped

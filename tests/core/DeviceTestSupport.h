@@ -97,10 +97,10 @@ struct CReceiverLog
     }
 };
 
-class CFakeDevicePanel final : public IMidiPanel
+class CFakeMidiPanel final : public IMidiPanel
 {
   public:
-    CFakeDevicePanel(std::string name, CReceiverLog &log, const CMidiDevice *device)
+    CFakeMidiPanel(std::string name, CReceiverLog &log, const CMidiDevice *device)
         : m_name(std::move(name)), m_log(log), m_device(device)
     {}
     const CMidiDevice *GetMidiDevice() const override { return m_device; }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #ifdef CALDERA_HAVE_PLATFORM
+#include "CliMidi.h"
 #include "device/CMotifES.h"
 #include "device/MemorySettingsStore.h"
 #include "midi/CBuffer.h"
@@ -14,9 +15,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 #endif
 
 #include <cstdlib>
@@ -49,36 +48,6 @@ class CImmediateDispatcher final : public IUiDispatcher
 
   private:
     std::recursive_mutex m_mutex; // tasks run one at a time, as on a UI thread
-};
-
-/// Keeps the MIDI libraries' own diagnostics (ALSA and JACK print theirs to the standard error
-/// while they probe for a sequencer or a server) off the terminal while it lives, so the command's
-/// own one-line error is what the user reads.
-class CQuietStderr
-{
-  public:
-    CQuietStderr() : m_saved(dup(STDERR_FILENO))
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        if (m_saved >= 0 && null >= 0) {
-            dup2(null, STDERR_FILENO);
-        }
-        if (null >= 0) {
-            close(null);
-        }
-    }
-    ~CQuietStderr()
-    {
-        if (m_saved >= 0) {
-            dup2(m_saved, STDERR_FILENO);
-            close(m_saved);
-        }
-    }
-    CQuietStderr(const CQuietStderr &) = delete;
-    CQuietStderr &operator=(const CQuietStderr &) = delete;
-
-  private:
-    int m_saved;
 };
 
 /// What the MIDI part of the command found: the messages the port took, or the error to print.
