@@ -267,8 +267,10 @@ TEST_F(PerformanceDumpTest, DiffListsTheOneChangedParameter)
 
 TEST_F(PerformanceDumpTest, DiffOfOneBitListsOnlyThatBox)
 {
-    const std::vector<DumpDifference> differences =
-        DiffPerformances(Dump(), Dump("F0 43 10 7F 00 31 02 1F 7E F7"));
+    // The differences point into both dumps, which must outlive them.
+    const std::vector<DumpParameter> a = Dump();
+    const std::vector<DumpParameter> b = Dump("F0 43 10 7F 00 31 02 1F 7E F7");
+    const std::vector<DumpDifference> differences = DiffPerformances(a, b);
     ASSERT_EQ(differences.size(), 1U);
     EXPECT_EQ(FormatDiffLine(differences[0]), "Perf:Part[3]/Arp: off -> on");
 }
