@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "templates/IResources.h"
+#include "templates/MemoryResources.h"
 #include "templates/ValueList.h"
 
 #include <gtest/gtest.h>
@@ -153,25 +154,11 @@ TEST(IniSectionTest, TextFormWritesKeysByteWise)
               "3=n3\r\n4=n4\r\n5=n5\r\n6=n6\r\n7=n7\r\n8=n8\r\n9=n9\r\n\r\n\r\n");
 }
 
-class FakeResources : public IResources
-{
-  public:
-    std::optional<std::string> GetText(const std::string &type, int number) const override
-    {
-        auto it = texts.find({type, number});
-        if (it == texts.end()) {
-            return std::nullopt;
-        }
-        return it->second;
-    }
-    std::map<std::pair<std::string, int>, std::string> texts;
-};
-
 TEST(IniFileTest, LoadResourceReadsOnlyIniType)
 {
-    FakeResources resources;
-    resources.texts[{"INI", 150}] = ";MOTIF ES\r\n[MODES]\r\nTotal=4\r\n0=Voice\r\n";
-    resources.texts[{"XML", 151}] = "[X]\r\n";
+    CMemoryResources resources;
+    resources.Add("INI", 150, ";MOTIF ES\r\n[MODES]\r\nTotal=4\r\n0=Voice\r\n");
+    resources.Add("XML", 151, "[X]\r\n");
 
     CIniFile store;
     EXPECT_TRUE(store.LoadResource(resources, 150));

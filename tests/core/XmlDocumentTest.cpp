@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "templates/IResources.h"
+#include "templates/MemoryResources.h"
 
 #include <gtest/gtest.h>
 
@@ -184,26 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NoSuchValue", "template", "name", "TemplateDelay", ""}),
     CaseName());
 
-class FakeResources : public IResources
-{
-  public:
-    std::optional<std::string> GetText(const std::string &type, int number) const override
-    {
-        auto it = texts.find({type, number});
-        if (it == texts.end()) {
-            return std::nullopt;
-        }
-        return it->second;
-    }
-    std::map<std::pair<std::string, int>, std::string> texts;
-};
-
 TEST(XmlMergeTest, EachMergeWrapsInOuterSection)
 {
-    FakeResources resources;
-    resources.texts[{"XML", 174}] = "<effects><page id=\"1\"/></effects>";
-    resources.texts[{"XML", 181}] = "<editor id=\"2\"/>";
-    resources.texts[{"INI", 180}] = "<wrong/>";
+    CMemoryResources resources;
+    resources.Add("XML", 174, "<effects><page id=\"1\"/></effects>");
+    resources.Add("XML", 181, "<editor id=\"2\"/>");
+    resources.Add("INI", 180, "<wrong/>");
 
     CXmlDocument document;
     ASSERT_TRUE(document.AddTemplateResource(resources, 174));
