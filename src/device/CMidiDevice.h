@@ -221,6 +221,8 @@ class CMidiDevice : public IMidiInputSink,
     BankNameMap &GetBankNameMap() { return m_bankNames; }
     /// Folder of the device's own files (bank-name and board files); "" for none.
     const std::string &GetDataFolder() const { return m_dataFolder; }
+    /// The settings store the device reads its port settings from (also used by its dialogs).
+    ISettingsStore &GetSettings() const { return m_settings; }
 
     // Supplied by the concrete device --------------------------------------------------------
 
