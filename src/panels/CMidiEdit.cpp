@@ -1,6 +1,7 @@
 #include "panels/CMidiEdit.h"
 
 #include "binding/ValueBar.h"
+#include "panels/EditKeys.h"
 #include "panels/FieldPainting.h"
 
 #include <QApplication>
@@ -18,35 +19,6 @@ namespace {
 constexpr int kSendDelayMs = 10;
 constexpr int kPopupGuardMs = 50;
 constexpr int kArrowZone = 9;
-
-std::optional<EditKey> ToEditKey(const QKeyEvent &event)
-{
-    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
-    switch (event.key()) {
-    case Qt::Key_Home:
-        return EditKey::Home;
-    case Qt::Key_End:
-        return EditKey::End;
-    case Qt::Key_Up:
-        return EditKey::Up;
-    case Qt::Key_Down:
-        return EditKey::Down;
-    case Qt::Key_Left:
-        return EditKey::Left;
-    case Qt::Key_Right:
-        return EditKey::Right;
-    case Qt::Key_PageUp:
-        return EditKey::PageUp;
-    case Qt::Key_PageDown:
-        return EditKey::PageDown;
-    case Qt::Key_Plus:
-        return keypad ? std::optional<EditKey>(EditKey::Plus) : std::nullopt;
-    case Qt::Key_Minus:
-        return keypad ? std::optional<EditKey>(EditKey::Minus) : std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
 
 QColor BarColor(BarColour colour, const PanelColors &colors)
 {

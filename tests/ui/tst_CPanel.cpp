@@ -2,6 +2,7 @@
 #include "panels/CMidiButton.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
+#include "panels/CMidiRange.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
@@ -221,8 +222,15 @@ void TestPanel::layoutRules_data()
     QTest::newRow("include of a missing template builds nothing from it")
         << R"(<section name="S"><include template="None"/></section>)"
         << "" << 0 << 0;
-    QTest::newRow("range, check, string, patch and eg are not built yet")
-        << R"(<section name="S"><range title="R" low="000000" high="000001"/><check title="C"/>)"
+    QTest::newRow("range has a title label")
+        << R"(<section name="S"><range title="R" low="000000" high="000001"/></section>)"
+        << "" << 2 << 0;
+    QTest::newRow("no_title range and untitled range have none")
+        << R"(<section name="S"><range title="R" no_title="1" low="000000" high="000001"/>)"
+           R"(<range low="000002" high="000003"/></section>)"
+        << "" << 2 << 0;
+    QTest::newRow("check, string, patch and eg are not built yet")
+        << R"(<section name="S"><check title="C"/>)"
            R"(<string title="N" chars="4"/><patch title="P"/><eg title="E"/></section>)"
         << "" << 0 << 0;
 }
@@ -482,6 +490,11 @@ void FillValues(CPanel &panel)
             const int min = edit->Binding()->Min();
             const int max = edit->Binding()->Max();
             edit->SetValue(min + (max - min) * ((i * 37 + 11) % 100) / 100, false);
+        } else if (auto *range = dynamic_cast<CMidiRange *>(panel.Control(i))) {
+            const int min = range->Binding()->Min();
+            const int span = range->Binding()->Max() - min;
+            range->SetLow(min + span * ((i * 23 + 7) % 40) / 100, false);
+            range->SetHigh(min + span * (50 + (i * 31 + 3) % 50) / 100, false);
         }
     }
 }

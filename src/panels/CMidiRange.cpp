@@ -1,0 +1,398 @@
+#include "panels/CMidiRange.h"
+
+#include "panels/EditKeys.h"
+#include "panels/FieldPainting.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+QColor FillColor(RangeColour colour, const PanelColors &colors)
+{
+    switch (colour) {
+    case RangeColour::Highlight:
+        return colors.HighlightControl();
+    case RangeColour::Disabled:
+        return colors.Disabled();
+    case RangeColour::Border:
+        return colors.Role(ColorRole::Border);
+    case RangeColour::Black:
+        return QColor(0, 0, 0);
+    case RangeColour::PaleYellow:
+        return QColor(255, 255, 240);
+    case RangeColour::LightViolet:
+        return QColor(200, 190, 242);
+    }
+    return QColor(0, 0, 0);
+}
+
+QRect ToQRect(const RangeRect &rect)
+{
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+} // namespace
+
+CMidiRange::CMidiRange(CPanel *panel) : CMidiWnd<QWidget>(panel)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (const RangeEnd end : {RangeEnd::Low, RangeEnd::High}) {
+        QTimer &timer = SendTimer(end);
+        timer.setSingleShot(true);
+        timer.setInterval(kSendDelayMs);
+        connect(&timer, &QTimer::timeout, this, [this, end] {
+            if (m_binding) {
+                m_binding->SendPending(end);
+                Changed();
+            }
+        });
+    }
+    m_blinkTimer.setInterval(kBlinkMs);
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
+        if (m_binding && m_binding->IsLearning()) {
+            m_binding->ToggleBlink();
+        } else {
+            m_blinkTimer.stop();
+        }
+        update();
+    });
+}
+
+bool CMidiRange::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+{
+    RangeInfo range;
+    if (const auto *given = dynamic_cast<const RangeInfo *>(&info)) {
+        range = *given;
+    } else {
+        static_cast<ItemInfo &>(range) = info;
+    }
+    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
+    m_binding = std::make_unique<CRangeBinding>(std::move(range), sink, m_panel);
+    m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);
+    if (!CreateWindow(rect, parent, id)) {
+        return false;
+    }
+    Changed();
+    return true;
+}
+
+const ItemInfo &CMidiRange::GetInfo() const
+{
+    static const RangeInfo kNone;
+    return m_binding ? m_binding->Info() : kNone;
+}
+
+void CMidiRange::Changed()
+{
+    if (!m_binding) {
+        return;
+    }
+    if (!m_binding->IsLearning()) {
+        m_blinkTimer.stop();
+    }
+    setAccessibleName(QString::fromStdString(m_binding->WindowText()));
+    update();
+}
+
+void CMidiRange::Receive(const CMidiBuffer &message)
+{
+    if (m_binding && m_binding->Receive(message)) {
+        Changed();
+    }
+}
+
+void CMidiRange::Request()
+{
+    if (m_binding) {
+        m_binding->Request();
+    }
+}
+
+void CMidiRange::LearnNote(int note, int velocity)
+{
+    if (m_binding && m_binding->OnNoteOn(note, velocity)) {
+        Changed();
+    }
+}
+
+void CMidiRange::SetLow(int value, bool send)
+{
+    if (m_binding) {
+        m_binding->SetLow(value, send);
+        Changed();
+    }
+}
+
+void CMidiRange::SetHigh(int value, bool send)
+{
+    if (m_binding) {
+        m_binding->SetHigh(value, send);
+        Changed();
+    }
+}
+
+void CMidiRange::SetLowDeferred(int value)
+{
+    SetDeferred(RangeEnd::Low, value);
+}
+
+void CMidiRange::SetHighDeferred(int value)
+{
+    SetDeferred(RangeEnd::High, value);
+}
+
+void CMidiRange::SetDeferred(RangeEnd end, int value)
+{
+    if (!m_binding) {
+        return;
+    }
+    QTimer &timer = SendTimer(end);
+    timer.stop();
+    m_binding->SetValueDeferred(end, value);
+    timer.start();
+    Changed();
+}
+
+// Geometry: the picture is laid out in template pixels and painted scaled, so the keyboard keeps
+// its two pixels per note at any screen scale.
+
+int CMidiRange::ToTemplate(double widgetPixels) const
+{
+    const double scale = m_panel != nullptr ? m_panel->Scale() : 1.0;
+    return static_cast<int>(std::floor(widgetPixels / scale));
+}
+
+int CMidiRange::TemplateWidth() const
+{
+    return static_cast<int>(std::lround(width() / (m_panel != nullptr ? m_panel->Scale() : 1.0)));
+}
+
+int CMidiRange::TemplateHeight() const
+{
+    return static_cast<int>(std::lround(height() / (m_panel != nullptr ? m_panel->Scale() : 1.0)));
+}
+
+RangeRect CMidiRange::Track() const
+{
+    if (!m_binding) {
+        return {};
+    }
+    return RangeTrack(m_binding->Info(), TemplateWidth(), TemplateHeight());
+}
+
+QRect CMidiRange::TrackRect() const
+{
+    const RangeRect track = Track();
+    return QRect(QPoint(Px(track.left), Px(track.top)),
+                 QPoint(Px(track.right) - 1, Px(track.bottom) - 1));
+}
+
+// Painting
+
+void CMidiRange::paintEvent(QPaintEvent *)
+{
+    if (!m_binding) {
+        return;
+    }
+    QPainter painter(this);
+    const bool enabledLook = DrawsEnabled();
+    const PanelColors colors = Colors();
+    PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, colors);
+
+    const RangeRect track = Track();
+    painter.save();
+    const double scale = m_panel != nullptr ? m_panel->Scale() : 1.0;
+    painter.scale(scale, scale);
+    for (const RangeFill &fill :
+         RangePicture(m_binding->Info(), track, m_binding->Low(), m_binding->High(), enabledLook)) {
+        const QColor color = FillColor(fill.colour, colors);
+        if (!fill.striped) {
+            painter.fillRect(ToQRect(fill.rect), color);
+            continue;
+        }
+        for (int x = fill.rect.left; x < fill.rect.right; ++x) {
+            if ((x - track.left) % 2 == 0) {
+                painter.fillRect(QRect(x, fill.rect.top, 1, fill.rect.bottom - fill.rect.top),
+                                 color);
+            }
+        }
+    }
+    painter.restore();
+
+    if (!m_binding->HasValues()) {
+        return;
+    }
+    const QRect area =
+        rect().adjusted(Px(4), 0, -Px(4), 0).translated(0, -Px(m_binding->Info().classic ? 2 : 1));
+    const int middle = rect().center().x();
+    const QRect lowRect(QPoint(area.left(), area.top()), QPoint(middle, area.bottom()));
+    const QRect highRect(QPoint(middle + 1, area.top()), QPoint(area.right(), area.bottom()));
+    painter.setFont(font());
+    painter.setPen(enabledLook ? colors.Role(ColorRole::ControlText) : colors.Disabled());
+    if (m_binding->TextVisible(RangeEnd::Low)) {
+        painter.drawText(lowRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromStdString(m_binding->DisplayText(RangeEnd::Low)));
+    }
+    if (m_binding->TextVisible(RangeEnd::High)) {
+        painter.drawText(highRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignRight,
+                         QString::fromStdString(m_binding->DisplayText(RangeEnd::High)));
+    }
+}
+
+// Mouse
+
+void CMidiRange::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_binding || event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_binding->StopLearning();
+    setFocus(Qt::MouseFocusReason);
+    m_pressGlobal = event->globalPosition().toPoint();
+    const int x = ToTemplate(event->position().x());
+    const int y = ToTemplate(event->position().y());
+    const RangeRect track = Track();
+    m_dragMode = RangePressMode(track, x, y, TemplateWidth(), TemplateHeight());
+    const CRangeBinding &range = *m_binding;
+    if (m_dragMode == 3) {
+        m_binding->SetLow(BarClickValue(x, track.left, track.right, range.Min(), range.Max()),
+                          true);
+    } else if (m_dragMode == 2 || m_dragMode == 4) {
+        const RangeEnd end = m_dragMode == 2 ? RangeEnd::Low : RangeEnd::High;
+        m_drag.Start(range.Value(end), m_pressGlobal.x());
+    }
+    Changed();
+}
+
+void CMidiRange::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_binding || m_dragMode == 0) {
+        return;
+    }
+    const CRangeBinding &range = *m_binding;
+    if (m_dragMode == 3) {
+        const RangeRect track = Track();
+        SetHighDeferred(BarDragValue(ToTemplate(event->position().x()), track.left, track.right,
+                                     range.Min(), range.Max()));
+        return;
+    }
+    setCursor(Qt::BlankCursor);
+    const QScreen *display = screen();
+    const QRect area = display != nullptr ? display->geometry() : QRect(0, 0, 1 << 20, 1);
+    const QPoint global = event->globalPosition().toPoint();
+    const CRelativeDrag::Step step =
+        m_drag.Move(global.x() - area.left(), area.width(), range.Min(), range.Max());
+    if (step.warpTo) {
+        QCursor::setPos(area.left() + *step.warpTo, global.y());
+    }
+    SetDeferred(m_dragMode == 2 ? RangeEnd::Low : RangeEnd::High, step.value);
+}
+
+void CMidiRange::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (m_dragMode == 2 || m_dragMode == 4) {
+        unsetCursor();
+        if (QCursor::pos() != m_pressGlobal) {
+            QCursor::setPos(m_pressGlobal);
+        }
+    }
+    m_dragMode = 0;
+    update();
+}
+
+void CMidiRange::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_binding || event->button() != Qt::LeftButton) {
+        return;
+    }
+    m_binding->OnDoubleClick();
+    Changed();
+}
+
+void CMidiRange::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (!m_binding) {
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    // A right click on the half whose end learns only ends the learning.
+    if (m_binding->OnContextClick(event->pos().x() < width() / 2)) {
+        m_blinkTimer.start();
+    }
+    Changed();
+}
+
+void CMidiRange::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    if (!m_binding) {
+        return;
+    }
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    m_wheelRemainder += event->angleDelta().y();
+    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
+        const bool up = m_wheelRemainder > 0;
+        m_wheelRemainder += up ? -120 : 120;
+        m_binding->OnWheel(up, ctrl);
+    }
+    Changed();
+}
+
+// Keys and focus
+
+void CMidiRange::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_binding) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (const auto key = ToEditKey(*event)) {
+        if (!event->isAutoRepeat()) {
+            m_heldKeys.insert(static_cast<int>(*key));
+        }
+        const bool partnerHeld = m_heldKeys.count(static_cast<int>(PartnerKey(*key))) != 0;
+        const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+        if (m_binding->OnKey(*key, partnerHeld, ctrl)) {
+            Changed();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_binding->StopLearning();
+        Changed();
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CMidiRange::keyReleaseEvent(QKeyEvent *event)
+{
+    if (const auto key = ToEditKey(*event); key && !event->isAutoRepeat()) {
+        m_heldKeys.erase(static_cast<int>(*key));
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CMidiRange::focusInEvent(QFocusEvent *)
+{
+    update();
+}
+
+void CMidiRange::focusOutEvent(QFocusEvent *)
+{
+    m_heldKeys.clear();
+    if (m_binding) {
+        m_binding->StopLearning();
+    }
+    Changed();
+}
