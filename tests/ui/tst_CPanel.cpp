@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -501,6 +502,7 @@ void FillValues(CPanel &panel)
 
 /// With CALDERA_PANEL_DEMO set ("main" or "page"), shows the common panel with the part strips,
 /// or an effect page, until the program is stopped: a way to look at the panels on a screen.
+/// CALDERA_PANEL_DEMO_TAB names the tab of the part strips to show ("Ranges").
 int RunDemo(const QByteArray &what)
 {
     static ShippedTemplates shipped;
@@ -539,6 +541,12 @@ int RunDemo(const QByteArray &what)
     tabs->move(header->ToWidget({10, stripTop, 11, stripTop + 1}).topLeft());
     tabs->setCurrentIndex(1);
     tabs->setCurrentIndex(0);
+    const std::vector<std::string> &titles = strips.front()->TabTitles();
+    const auto shown =
+        std::find(titles.begin(), titles.end(), qgetenv("CALDERA_PANEL_DEMO_TAB").toStdString());
+    if (shown != titles.end()) {
+        tabs->setCurrentIndex(static_cast<int>(shown - titles.begin()));
+    }
     window->show();
     if (what == "page") {
         common->ReceiveAll(ParameterChangeMessage(0x300100, {0x01, 0x08}));
