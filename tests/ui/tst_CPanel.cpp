@@ -221,10 +221,14 @@ void TestPanel::layoutRules_data()
     QTest::newRow("include of a missing template builds nothing from it")
         << R"(<section name="S"><include template="None"/></section>)"
         << "" << 0 << 0;
-    QTest::newRow("range, check, string, patch and eg are not built yet")
-        << R"(<section name="S"><range title="R" low="000000" high="000001"/><check title="C"/>)"
-           R"(<string title="N" chars="4"/><patch title="P"/><eg title="E"/></section>)"
+    QTest::newRow("range, patch and eg are not built yet")
+        << R"(<section name="S"><range title="R" low="000000" high="000001"/>)"
+           R"(<patch title="P"/><eg title="E"/></section>)"
         << "" << 0 << 0;
+    QTest::newRow("check has no label, string a title label")
+        << R"(<section name="S"><check title="C"/><string title="N" chars="4"/>)"
+           R"(<string chars="4"/></section>)"
+        << "" << 4 << 0;
 }
 
 void TestPanel::layoutRules()
