@@ -2,6 +2,7 @@
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiCheckBox.h"
 #include "panels/CMidiEdit.h"
+#include "panels/CMidiTabCtrl.h"
 #include "panels/PanelColors.h"
 
 #include <QtTest>
@@ -275,5 +276,61 @@ void TestMidiCheckBox::dependantsFollowTheBox()
     QVERIFY(!offOnly->isEnabled());
 }
 
-QTEST_MAIN(TestMidiCheckBox)
+namespace {
+/// With CALDERA_CHECK_DEMO set, shows the header row and four part strips as the instrument
+/// reported them (part 3 not in use, insertion effects on parts 1 and 4, various receive
+/// switches) until the program is stopped: a way to look at the boxes on a screen. The value
+/// is the tab to show (0 General, 3 Controllers...).
+int RunDemo(int tab)
+{
+    static ShippedTemplates shipped;
+    static FakeDevice device;
+    const PanelServices services = device.Services(&shipped.document, &shipped.valueLists);
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPalette colors = window->palette();
+    colors.setColor(QPalette::Window, PanelColors(nullptr).Role(ColorRole::Workspace));
+    window->setPalette(colors);
+    window->setAutoFillBackground(true);
+    window->resize(900, 140);
+    auto *tabs = new CMidiTabCtrl(window);
+    std::vector<CPanel *> strips;
+    for (int part = 0; part < 4; ++part) {
+        auto *strip = new CPanel(services);
+        strip->SetGridMode(false);
+        strip->Init(window, 10, 34 + 23 * (part + 1), 32, 78);
+        strip->BuildByName("Perf:Part", part, "");
+        const auto index = static_cast<std::uint8_t>(part);
+        const std::uint8_t use = part == 2 ? 0x00 : 0x01;
+        strip->ReceiveAll(ParameterChangeMessage(
+            0x31001F | (part << 8), {static_cast<std::uint8_t>(use | (index << 1) | 0x24)}));
+        strip->ReceiveAll(ParameterChangeMessage(0x310020 | (part << 8), {0x09}));
+        strip->ReceiveAll(ParameterChangeMessage(0x300060, {0x00, 0x00, 0x00, 0x09}));
+        strips.push_back(strip);
+        tabs->AddPanel(strip);
+    }
+    auto *header = new CPanel(services);
+    header->SetGridMode(false);
+    header->Init(window, 10, 34, 24, 100);
+    header->BuildHeader(*strips.front());
+    tabs->AddPanel(header);
+    tabs->SetTitles(strips.front()->TabTitles());
+    tabs->move(header->ToWidget({10, 10, 11, 11}).topLeft());
+    tabs->setCurrentIndex(tab == 0 ? 1 : 0);
+    tabs->setCurrentIndex(tab);
+    window->show();
+    return QApplication::exec();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QByteArray demo = qgetenv("CALDERA_CHECK_DEMO");
+    if (!demo.isEmpty()) {
+        return RunDemo(demo.toInt());
+    }
+    TestMidiCheckBox test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_CMidiCheckBox.moc"

@@ -220,7 +220,7 @@ int RunDemo()
     window->setAutoFillBackground(true);
     window->resize(560, 260);
     auto *selection = new CPanel(services);
-    selection->Init(window, 10, 10, 1, 100);
+    selection->Init(window, 10, 10, 2, 86);
     selection->BuildByName("PerformanceSelection", -1, "");
     const std::string name = "Init Perf ";
     for (int i = 0; i < 10; ++i) {
