@@ -3,6 +3,7 @@
 #include "binding/BindingRules.h"
 #include "binding/CCheckBinding.h"
 #include "binding/CEditBinding.h"
+#include "binding/CStringBinding.h"
 #include "binding/ControlKind.h"
 #include "binding/ItemReader.h"
 #include "device/BankVector.h"
@@ -294,26 +295,18 @@ class CDumpWalker
 
     void AddString(const StringInfo &info, const Panel &panel)
     {
-        if (info.chars <= 0) {
+        CStringBinding field(info, nullptr, nullptr);
+        if (field.Chars() == 0) {
             return;
         }
-        std::string text;
         bool carried = false;
         for (const auto &message : m_messages) {
-            for (int i = 0; i < info.chars; ++i) {
-                const std::optional<long long> value =
-                    ReadParameterValue(Neighbour(info.parameter, i), *message);
-                if (!value) {
-                    continue;
-                }
-                carried = true;
-                text.resize(static_cast<std::size_t>(info.chars), ' ');
-                text[static_cast<std::size_t>(i)] = static_cast<char>(*value);
-            }
+            carried = field.Receive(*message) || carried;
         }
         if (!carried) {
             return;
         }
+        const std::string &text = field.Text();
         DumpParameter parameter;
         parameter.address = info.parameter.EffectiveAddress();
         for (const char c : text) {

@@ -5,10 +5,12 @@
 #include "device/CMidiDevice.h"
 #include "panels/CMidiButton.h"
 #include "panels/CMidiCaptionCtrl.h"
+#include "panels/CMidiCheckBox.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
 #include "panels/CMidiPanelCtrl.h"
 #include "panels/CMidiRange.h"
+#include "panels/CMidiString.h"
 #include "templates/XmlDocument.h"
 
 #include <QGuiApplication>
@@ -260,6 +262,8 @@ bool CPanel::CanCreate(ControlKind kind) const
     case ControlKind::Button:
     case ControlKind::Edit:
     case ControlKind::Range:
+    case ControlKind::String:
+    case ControlKind::Check:
         return true;
     default:
         return false;
@@ -297,6 +301,9 @@ void CPanel::CreateFromElement(const CXmlElement &element, const std::string &ta
             IMidiWnd *box = AddItem(ControlKind::Check, use);
             if (auto *captionCtrl = dynamic_cast<CMidiCaptionCtrl *>(Control(0))) {
                 captionCtrl->SetLinkedCheck(box);
+                if (auto *check = dynamic_cast<CMidiCheckBox *>(box)) {
+                    captionCtrl->SetToggle([check] { check->Click(); });
+                }
             }
         }
         return;
@@ -337,8 +344,16 @@ void CPanel::CreateFromElement(const CXmlElement &element, const std::string &ta
             AddItem(ControlKind::Label, label);
         }
         AddItem(ControlKind::Range, range);
+    } else if (tag == "string") {
+        const StringInfo field = ReadStringInfo(element, context);
+        if (!field.title.empty()) {
+            AddLabel(field.title);
+        }
+        AddItem(ControlKind::String, field);
+    } else if (tag == "check") {
+        AddItem(ControlKind::Check, ReadCheckInfo(element, context));
     } else {
-        // Range, string, check, patch and envelope controls are not built here: neither they nor
+        // Patch and envelope controls are not built here: neither they nor
         // their title labels take a place, so the panel shows only what it can edit.
         const ControlKind kind = ControlKindOfTag(tag);
         if (kind != ControlKind::None && CanCreate(kind)) {
@@ -467,6 +482,12 @@ IMidiWnd *CPanel::Append(ControlKind kind, const ItemInfo &info, const PanelRect
         break;
     case ControlKind::Range:
         control = std::make_unique<CMidiRange>(this);
+        break;
+    case ControlKind::String:
+        control = std::make_unique<CMidiString>(this);
+        break;
+    case ControlKind::Check:
+        control = std::make_unique<CMidiCheckBox>(this);
         break;
     default:
         return nullptr;

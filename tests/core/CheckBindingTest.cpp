@@ -70,6 +70,116 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     CaseName());
 
+// Several boxes on one parameter, each on its own bit: a received value sets every box from its
+// own bit, and a click sends the whole value as last received with only the clicked bit changed.
+struct SharedBox
+{
+    std::string element;
+    int part;
+};
+
+struct SharedCase
+{
+    const char *name;
+    std::vector<SharedBox> boxes;
+    int address;
+    std::vector<std::uint8_t> data;
+    std::vector<bool> checked;
+    std::size_t clicked;
+    std::string sent; // the change line of the click
+};
+
+std::vector<SharedBox> InsertionSwitches()
+{
+    std::vector<SharedBox> boxes;
+    for (int part = 0; part < 4; ++part) {
+        boxes.push_back({kIns, part});
+    }
+    return boxes;
+}
+
+SharedBox PartBox(const std::string &address, int bit)
+{
+    return {R"(<check title="B" address=")" + address + R"(" bit=")" + std::to_string(bit) +
+                R"("/>)",
+            2};
+}
+
+class CheckSharedBitsTest : public testing::TestWithParam<SharedCase>
+{};
+
+TEST_P(CheckSharedBitsTest, EachBoxKeepsToItsBit)
+{
+    const SharedCase &c = GetParam();
+    std::vector<std::unique_ptr<CheckFixture>> boxes;
+    for (const SharedBox &box : c.boxes) {
+        boxes.push_back(std::make_unique<CheckFixture>(box.element, box.part));
+        ASSERT_TRUE(boxes.back()->box->Receive(ParameterChangeMessage(c.address, c.data)));
+    }
+    ASSERT_EQ(boxes.size(), c.checked.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i]->box->Checked(), c.checked[i]) << "box " << i;
+        boxes[i]->log.Take();
+    }
+    CheckFixture &clicked = *boxes.at(c.clicked);
+    clicked.box->Click();
+    EXPECT_EQ(clicked.box->Checked(), !c.checked[c.clicked]);
+    const Lines lines = clicked.log.Take();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], c.sent);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (i != c.clicked) {
+            EXPECT_EQ(boxes[i]->box->Checked(), c.checked[i]) << "box " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckSharedBitsTest,
+    testing::Values(
+        // Only bit 3: part 4 uses its insertion effect; clicking part 2 adds bit 1.
+        SharedCase{"InsertionSwitchOfPart2",
+                   InsertionSwitches(),
+                   0x300060,
+                   {0x00, 0x00, 0x00, 0x08},
+                   {false, false, false, true},
+                   1,
+                   "change 300060 10 show"},
+        SharedCase{"InsertionSwitchCleared",
+                   InsertionSwitches(),
+                   0x300060,
+                   {0x00, 0x00, 0x00, 0x0F},
+                   {true, true, true, true},
+                   2,
+                   "change 300060 11 show"},
+        // Use, Arp, Ctrl, AT and PB of part 3 on 31 02 1F: bits 0, 2 and 5 set; Arp adds bit 1.
+        SharedCase{"ReceiveSwitches1F",
+                   {PartBox("31xx1F", 0), PartBox("31xx1F", 1), PartBox("31xx1F", 2),
+                    PartBox("31xx1F", 5), PartBox("31xx1F", 6)},
+                   0x31021F,
+                   {0x25},
+                   {true, false, true, true, false},
+                   1,
+                   "change 31021F 39 show"},
+        SharedCase{"ReceiveSwitches20",
+                   {PartBox("31xx20", 0), PartBox("31xx20", 3), PartBox("31xx20", 5)},
+                   0x310220,
+                   {0x29},
+                   {true, true, true},
+                   1,
+                   "change 310220 33 show"},
+        // FS, FC1, FC2, BC, Assign1, Assign2 and RB on 31 02 21: BC and RB set; FC2 adds bit 0.
+        SharedCase{"ReceiveSwitches21",
+                   {PartBox("31xx21", 1), PartBox("31xx21", 2), PartBox("31xx21", 0),
+                    PartBox("31xx21", 3), PartBox("31xx21", 4), PartBox("31xx21", 5),
+                    PartBox("31xx21", 6)},
+                   0x310221,
+                   {0x48},
+                   {false, false, false, true, false, false, true},
+                   2,
+                   "change 310221 73 show"}),
+    CaseName());
+
 TEST(CheckBindingTest, ClickChangesOnlyItsOwnBit)
 {
     CheckFixture f(kIns, 1);
