@@ -589,8 +589,11 @@ void TestCalderaDlg::secondInstanceEndsAtOnce()
 
     // The first one runs on undisturbed; it is ended here by its own handle.
     QCOMPARE(first.state(), QProcess::Running);
-    first.kill();
-    QVERIFY(first.waitForFinished(10000));
+    first.terminate();
+    if (!first.waitForFinished(10000)) {
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+    }
 #endif
 }
 
