@@ -9,6 +9,7 @@
 #include "app/HotKeys.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
+#include "device/IMidiPanel.h"
 #include "device/MemorySettingsStore.h"
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiEdit.h"
@@ -60,6 +61,25 @@ int BindingValue(const CMidiEdit *edit)
     return edit != nullptr && edit->Binding() != nullptr ? edit->Binding()->Value() : -1;
 }
 
+/// A panel that only records the hot keys the device hands it.
+class CHotKeyRecorder final : public IMidiPanel
+{
+  public:
+    explicit CHotKeyRecorder(CMidiDevice &device) : m_device(device) { m_device.AddPanel(this); }
+    ~CHotKeyRecorder() override { m_device.RemovePanel(this); }
+    const CMidiDevice *GetMidiDevice() const override { return &m_device; }
+    void ReceiveAll(const CMidiBuffer &) override {}
+    void LearnNote(int, int) override {}
+    void ControlChange(int, int) override {}
+    void RequestAll(int, int) override {}
+    void HotKeyAll(int keyCode) override { codes.push_back(keyCode); }
+
+    std::vector<int> codes;
+
+  private:
+    CMidiDevice &m_device;
+};
+
 } // namespace
 
 class TestCalderaDlg : public QObject
@@ -83,6 +103,8 @@ class TestCalderaDlg : public QObject
     void ctrlBracketsMoveAcrossPartStrips_data();
     void ctrlBracketsMoveAcrossPartStrips();
     void ctrlDigitFromCommonPanelGoesToThePartsVoice();
+    void keysNotConsumedReachThePanels_data();
+    void keysNotConsumedReachThePanels();
     void plgStripsTakeTheBoardNames_data();
     void plgStripsTakeTheBoardNames();
     void enterAndEscapeDoNotClose();
@@ -453,6 +475,41 @@ void TestCalderaDlg::ctrlDigitFromCommonPanelGoesToThePartsVoice()
     }
 }
 
+void TestCalderaDlg::keysNotConsumedReachThePanels_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("code"); // -1: consumed by the window
+    QTest::newRow("F8 toggles hot-key boxes") << int(Qt::Key_F8) << 0 << 119;
+    QTest::newRow("a letter") << int(Qt::Key_M) << 0 << int('M');
+    QTest::newRow("Ctrl+1 moves the focus and is passed on")
+        << int(Qt::Key_1) << int(Qt::ControlModifier) << int('1');
+    QTest::newRow("Ctrl+Tab is consumed") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << -1;
+    QTest::newRow("F5 is consumed") << int(Qt::Key_F5) << 0 << -1;
+    QTest::newRow("F6 is consumed") << int(Qt::Key_F6) << 0 << -1;
+}
+
+void TestCalderaDlg::keysNotConsumedReachThePanels()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, code);
+    m_settings->WriteString("", "MidiIn", "");
+    m_settings->WriteString("", "MidiOut", "");
+    StartWindow();
+    CHotKeyRecorder recorder(m_window->Device());
+    CMidiEdit *volume = EditOf(m_window->PartStrip(0), "Pan");
+    QVERIFY(volume != nullptr);
+    volume->setFocus();
+    // Sent to the focused control: the key passes its parents on the way up, yet counts once.
+    QTest::keyClick(volume, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    if (code == -1) {
+        QVERIFY(recorder.codes.empty());
+    } else {
+        QCOMPARE(recorder.codes, std::vector<int>{code});
+    }
+}
+
 void TestCalderaDlg::plgStripsTakeTheBoardNames_data()
 {
     QTest::addColumn<QString>("installed");
@@ -517,6 +574,7 @@ void TestCalderaDlg::hotKeyCodes_data()
     QTest::newRow("digit") << int(Qt::Key_7) << int('7');
     QTest::newRow("up arrow") << int(Qt::Key_Up) << 38;
     QTest::newRow("no code") << int(Qt::Key_VolumeUp) << 0;
+    QTest::newRow("modifier key alone") << int(Qt::Key_Control) << 0;
 }
 
 void TestCalderaDlg::hotKeyCodes()
