@@ -175,6 +175,8 @@ void CCalderaDlg::Start()
     Initialise();
     m_started = true;
     show();
+    // Editing starts in part 1 rather than on a command button.
+    MoveFocusToStrip(0);
     if (m_splash) {
         m_splash->raise();
     }
