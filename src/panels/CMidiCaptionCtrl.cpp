@@ -20,6 +20,14 @@ bool CMidiCaptionCtrl::Create(const QRect &rect, QWidget *parent, int id, const 
     return CreateWindow(rect, parent, id);
 }
 
+void CMidiCaptionCtrl::SetTitle(const std::string &title)
+{
+    m_info.title = title;
+    setAccessibleName(QString::fromStdString(title));
+    setWindowTitle(QString::fromStdString(title));
+    update();
+}
+
 void CMidiCaptionCtrl::SetLinkedCheck(IMidiWnd *box)
 {
     m_linked = box;

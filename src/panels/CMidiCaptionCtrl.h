@@ -21,6 +21,8 @@ class CMidiCaptionCtrl : public CMidiWnd<QWidget>
     void Receive(const CMidiBuffer &) override {}
     void Request() override {}
 
+    /// Replaces the text the caption shows (the window's own titles: page names, board names).
+    void SetTitle(const std::string &title);
     /// The hidden use box the caption toggles (null for none; owned by the panel).
     void SetLinkedCheck(IMidiWnd *box);
     /// What a click does to the linked box (set by whoever provides check boxes).

@@ -1,0 +1,119 @@
+#include "app/AppArt.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace {
+
+/// The mountain with its crater and the glow rising from it, in a box of side s at the origin.
+void PaintCaldera(QPainter &painter, double s, const QColor &rock, const QColor &glow)
+{
+    QPainterPath mountain;
+    mountain.moveTo(0.06 * s, 0.86 * s);
+    mountain.lineTo(0.36 * s, 0.40 * s);
+    mountain.quadTo(0.50 * s, 0.47 * s, 0.64 * s, 0.40 * s);
+    mountain.lineTo(0.94 * s, 0.86 * s);
+    mountain.closeSubpath();
+    QLinearGradient rockFill(0, 0.40 * s, 0, 0.86 * s);
+    rockFill.setColorAt(0, rock.lighter(135));
+    rockFill.setColorAt(1, rock.darker(140));
+    painter.fillPath(mountain, rockFill);
+
+    QRadialGradient fire(QPointF(0.50 * s, 0.42 * s), 0.22 * s);
+    fire.setColorAt(0, glow);
+    QColor fade = glow;
+    fade.setAlpha(0);
+    fire.setColorAt(1, fade);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fire);
+    painter.drawEllipse(QPointF(0.50 * s, 0.42 * s), 0.22 * s, 0.16 * s);
+
+    // Three waves rising from the crater: the sound.
+    QPen wave(glow.lighter(120), std::max(1.0, 0.035 * s), Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(wave);
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        const double y = (0.30 - 0.09 * i) * s;
+        const double w = (0.10 + 0.05 * i) * s;
+        QPainterPath arc;
+        arc.moveTo(0.50 * s - w, y + 0.03 * s);
+        arc.quadTo(0.50 * s, y - 0.05 * s, 0.50 * s + w, y + 0.03 * s);
+        painter.drawPath(arc);
+    }
+}
+
+} // namespace
+
+namespace AppArt {
+
+QPixmap IconPixmap(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    QLinearGradient sky(0, 0, 0, s);
+    sky.setColorAt(0, QColor(0x3B, 0x4A, 0x3A));
+    sky.setColorAt(1, QColor(0x12, 0x18, 0x12));
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), 0.18 * s, 0.18 * s);
+    painter.fillPath(box, sky);
+    painter.setClipPath(box);
+    PaintCaldera(painter, s, QColor(0x6E, 0x73, 0x62), QColor(0xFF, 0xB0, 0x3A));
+    return pixmap;
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(IconPixmap(size));
+    }
+    return icon;
+}
+
+QPixmap SplashPixmap(const QString &title, const QString &version)
+{
+    const int width = 440;
+    const int height = 240;
+    QPixmap pixmap(width, height);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, 0, height);
+    background.setColorAt(0, QColor(0x2E, 0x36, 0x2B));
+    background.setColorAt(1, QColor(0x0C, 0x0F, 0x0B));
+    painter.fillRect(pixmap.rect(), background);
+
+    painter.save();
+    painter.translate(width - 220, 40);
+    PaintCaldera(painter, 200, QColor(0x5F, 0x63, 0x54), QColor(0xFF, 0xB0, 0x3A));
+    painter.restore();
+
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setPixelSize(44);
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    painter.setPen(QColor(0xFF, 0xFF, 0xE0));
+    painter.drawText(QRect(28, 52, width - 56, 56), Qt::AlignLeft | Qt::AlignVCenter, title);
+
+    QFont textFont(QStringLiteral("Tahoma"));
+    textFont.setPixelSize(14);
+    painter.setFont(textFont);
+    painter.setPen(QColor(0xC8, 0xD0, 0xB8));
+    painter.drawText(QRect(30, 112, width - 60, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Performance editor for the Motif ES"));
+    painter.drawText(QRect(30, 134, width - 60, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("ES6 \u00B7 ES7 \u00B7 ES8"));
+    painter.setPen(QColor(0x8A, 0x93, 0x7E));
+    painter.drawText(QRect(30, height - 40, width - 60, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Version ") + version);
+    painter.setPen(QColor(0x55, 0x5C, 0x4E));
+    painter.drawRect(QRectF(0.5, 0.5, width - 1, height - 1));
+    return pixmap;
+}
+
+} // namespace AppArt

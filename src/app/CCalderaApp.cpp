@@ -1,0 +1,95 @@
+#include "app/CCalderaApp.h"
+
+#include "app/AppArt.h"
+#include "app/CCalderaDlg.h"
+#include "device/ISettingsStore.h"
+#include "platform/CQtUiDispatcher.h"
+#include "platform/Folders.h"
+#include "platform/MidiServices.h"
+#include "platform/QtResources.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/SingleInstance.h"
+#include "sim/CVirtualMotifESService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+bool HasSwitch(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool CCalderaApp::UseVirtualInstrumentIfUnset(ISettingsStore &settings)
+{
+    if (!settings.GetString("", "MidiIn", "").empty() ||
+        !settings.GetString("", "MidiOut", "").empty()) {
+        return false;
+    }
+    const bool in = settings.WriteString("", "MidiIn", kVirtualMotifESPortName);
+    const bool out = settings.WriteString("", "MidiOut", kVirtualMotifESPortName);
+    return in && out;
+}
+
+void CCalderaApp::ShowAboutBox(QWidget *parent)
+{
+    QMessageBox about(parent);
+    about.setWindowTitle(QString::fromUtf8(kTitle));
+    about.setIconPixmap(AppArt::IconPixmap(64));
+    about.setText(
+        QStringLiteral("%1 v%2").arg(QString::fromUtf8(kTitle), QString::fromUtf8(kVersion)));
+    about.setStandardButtons(QMessageBox::Ok);
+    about.exec();
+}
+
+int CCalderaApp::Run(int argc, char **argv)
+{
+    if (HasSwitch(argc, argv, kUseVirtualSwitch)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QString::fromUtf8(kCompany));
+        CQtSettingsStore settings;
+        UseVirtualInstrumentIfUnset(settings);
+        return 0;
+    }
+
+    // The command line is parsed by the toolkit; the program has no switches of its own.
+    QApplication app(argc, argv);
+    // Settings go below the company key, in the key named after the executable.
+    QCoreApplication::setOrganizationName(QString::fromUtf8(kCompany));
+    const QString programFolder = ProgramFolder();
+
+    CSingleInstance instance(QString::fromUtf8(kProductCode));
+    if (instance.TryAcquire() == CSingleInstance::Status::HeldByOther) {
+        return 0; // another instance runs: end silently
+    }
+
+    Q_INIT_RESOURCE(caldera);
+    QApplication::setWindowIcon(AppArt::ApplicationIcon());
+
+    // Members in the order they must outlive each other: the services and the dispatcher outlive
+    // the window and its device.
+    std::unique_ptr<CMidiServices> services = MakeMidiServices();
+    CQtUiDispatcher dispatcher;
+    CQtSettingsStore settings;
+    CQtResources resources;
+    const std::string deviceFolder =
+        DeviceFolder(QStringLiteral("Motif ES")).value_or(QString()).toStdString();
+
+    CCalderaDlg::Options options;
+    options.programFolder = programFolder;
+    {
+        CCalderaDlg editor(services->Service(), dispatcher, settings, resources, deviceFolder,
+                           options);
+        editor.Run();
+    }
+    return 0;
+}

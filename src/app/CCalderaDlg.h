@@ -1,0 +1,228 @@
+#pragma once
+
+#include "device/BankVector.h"
+#include "device/CColorTable.h"
+#include "device/IMidiAppWnd.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+
+class CMidiTabCtrl;
+class CMotifES;
+class CPanel;
+class IMidiService;
+class IResources;
+class ISettingsStore;
+class IUiDispatcher;
+class QAction;
+class QEventLoop;
+class QKeyEvent;
+class QMenu;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+/// The performance editor: the program's only top-level window. It owns the device (a CMotifES)
+/// and shows the performance in the instrument's edit buffer as the selection, common and
+/// part panels, with a page tab strip for the part columns, six command buttons, a menu bar and
+/// a two-part status bar. It is the device's listener (IMidiAppWnd).
+///
+/// Layout numbers are template pixels (96 dpi) taken from the editor's dialog layout in dialog
+/// units; they are scaled to the screen like the panels.
+///
+/// Enter and Escape never close the window; the close box and Performance > Exit do. The colour
+/// table is loaded from the settings before the window is shown (Start) and saved when it closes.
+class CCalderaDlg : public QMainWindow, public IMidiAppWnd
+{
+    Q_OBJECT
+
+  public:
+    /// Timer ids and periods of the window.
+    static constexpr int kConnectTimerId = 111;
+    static constexpr int kConnectDelayMs = 200;
+    static constexpr int kWatchdogTimerId = 180;
+    static constexpr int kWatchdogMs = 2000;
+
+    /// Menu command ids (also the data of the menu actions).
+    enum Command
+    {
+        kLoadFromFile = 32824,
+        kSaveToFile = 32825,
+        kReceiveFromSynth = 32771,
+        kStore = 32896,
+        kStoreTo = 32897,
+        kExit = 57665,
+        kInitializePerformance = 32803,
+        kCopyVoiceToPerformance = 32794,
+        kCopyPart1 = 32831,
+        kCopyMasterEffect = 32838,
+        kCopyReverb = 32839,
+        kCopyChorus = 32840,
+        kPastePart1 = 32889,
+        kPasteMasterEffect = 32850,
+        kPasteReverb = 32851,
+        kPasteChorus = 32852,
+        kSwapPart1 = 32885,
+        kCopySysexMessage = 32827,
+        kSystemSettings = 32870,
+        kReadVoiceBanks = 32863,
+        kReadPerformanceBanks = 32859,
+        kDefinePlgBoards = 32865,
+        kMidiSetup = 32776,
+        kColors = 32855,
+        kManual = 32871,
+        kAbout = 32772,
+    };
+
+    /// Button control ids.
+    enum Button
+    {
+        kInitButton = 1019,
+        kOpenButton = 1021,
+        kSaveButton = 1022,
+        kReceiveButton = 1017,
+        kStoreButton = 1020,
+        kStoreToButton = 1008,
+    };
+
+    static constexpr int kPartStripCount = 4;
+    static constexpr int kPlgStripCount = 3;
+
+    struct Options
+    {
+        /// Show the start-up picture while the window is built.
+        bool showSplash = true;
+        /// Where "manual.pdf" is looked for ("" = the program folder).
+        QString programFolder;
+    };
+
+    /// Builds the device on the given services (all must outlive the window) and, when asked, the
+    /// start-up picture. deviceFolder is where the device keeps its files ("" for none).
+    CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISettingsStore &settings,
+                const IResources &resources, const std::string &deviceFolder,
+                const Options &options);
+    ~CCalderaDlg() override;
+    CCalderaDlg(const CCalderaDlg &) = delete;
+    CCalderaDlg &operator=(const CCalderaDlg &) = delete;
+
+    /// Loads the colour scheme, builds the window's contents and shows it (does not block).
+    void Start();
+    /// Start, then runs until the window has closed.
+    void Run();
+
+    // IMidiAppWnd ------------------------------------------------------------------------------
+    void OnReceive(const CMidiBuffer &buffer) override;
+    void OnConnected() override;
+    void OnModified() override;
+    void SetStatusText(const std::string &text, int part) override;
+    void OnPatchSelected(int address) override;
+    void OnDumpFinished() override;
+
+    // Operations the commands use -------------------------------------------------------------
+
+    /// Asks for the performance edit buffer and arms the Performance-mode watchdog (connected
+    /// only).
+    void ReceiveWithWatchdog();
+    /// Stops the watchdog and asks for the performance edit buffer without re-arming it.
+    void RequestPerformance();
+    /// Shows page index of the part strips (tab strip, parts caption, every strip).
+    void SelectPage(int index);
+    int CurrentPage() const { return m_currentPage; }
+    int PageCount() const;
+    /// Which part strip (0..3) and which control in it hold the keyboard focus; -1, -1 for none.
+    std::pair<int, int> FocusPosition() const;
+    /// Takes the PLG board names and voice banks of the three slots into the PLG strips.
+    void RefreshPlgStrips();
+    /// "<category>:<name>" of the performance shown in the selection panel.
+    std::string PerformanceTitle() const;
+
+    // Parts, for the commands and the tests ----------------------------------------------------
+
+    CMotifES &Device() { return *m_device; }
+    CColorTable &ColorTable() { return m_colors; }
+    CPanel *SelectionPanel() const { return m_selection.get(); }
+    CPanel *CommonPanel() const { return m_common.get(); }
+    CPanel *PartsTitlePanel() const { return m_partsTitle.get(); }
+    CPanel *HeaderRow() const { return m_header.get(); }
+    CPanel *PartStrip(int index) const;
+    CPanel *PlgStrip(int index) const;
+    CMidiTabCtrl *PageTabs() const { return m_tabs; }
+    QPushButton *CommandButton(int id) const;
+    /// The menu action of a command id, or null.
+    QAction *Action(int id) const;
+    QString StatusText(int part) const;
+    bool IsWatchdogArmed() const { return m_watchdogTimer.isActive(); }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    class CWorkspace;
+
+    void Initialise();
+    void CreateMenus();
+    void CreateStatusBar();
+    void CreateButtons();
+    void CreatePanels();
+    void FitWindow();
+    QWidget *MakePlaceholder(int dluX, int dluY);
+    QAction *AddCommand(QMenu *menu, int id, const QString &text, bool enabled);
+    void OnWatchdog();
+    void ShowColors();
+    void ShowAbout();
+    void OpenManual();
+    void SaveColors();
+    /// The keyboard table; true when the key was consumed.
+    bool HandleKey(QKeyEvent &key);
+    void MoveFocusToStrip(int strip);
+    void MoveFocusAcrossStrips(int step);
+    void FocusControl(CPanel &panel, int index);
+    void RepaintAll();
+    /// Widget pixels for template pixels.
+    int Px(double templatePixels) const;
+
+    Options m_options;
+    ISettingsStore &m_settings; // not owned
+    CColorTable m_colors;
+    std::unique_ptr<CMotifES> m_device;
+    BankVector m_voiceBanks;
+    double m_scale = 1.0;
+    bool m_started = false;
+    bool m_colorsSaved = false;
+    int m_currentPage = -1;
+
+    CWorkspace *m_workspace = nullptr; // owned through Qt
+    QLabel *m_statusParts[2] = {nullptr, nullptr};
+    CMidiTabCtrl *m_tabs = nullptr;
+    std::array<QPushButton *, 6> m_buttons{};
+    QWidget *m_selectionPlace = nullptr;
+    QWidget *m_commonPlace = nullptr;
+    QWidget *m_partsPlace = nullptr;
+    QWidget *m_labelFrame = nullptr;
+    QWidget *m_partsFrame = nullptr;
+
+    std::unique_ptr<CPanel> m_selection;
+    std::unique_ptr<CPanel> m_common;
+    std::unique_ptr<CPanel> m_partsTitle;
+    std::unique_ptr<CPanel> m_header;
+    std::array<std::unique_ptr<CPanel>, kPartStripCount> m_partStrips;
+    std::array<std::unique_ptr<CPanel>, kPlgStripCount> m_plgStrips;
+
+    QTimer m_connectTimer;
+    QTimer m_watchdogTimer;
+    QPointer<QWidget> m_splash;
+    QEventLoop *m_runLoop = nullptr; // while Run waits
+
+    // The key event last seen by the filter and the widget it was sent to, so that a key that
+    // travels up to the parent widgets is handled once.
+    const QEvent *m_lastKey = nullptr;
+    quint64 m_lastKeyTime = 0;
+    QPointer<QObject> m_lastKeyTarget;
+};
