@@ -8,6 +8,7 @@
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
 #include "panels/CMidiPanelCtrl.h"
+#include "panels/CMidiPatchEdit.h"
 #include "templates/XmlDocument.h"
 
 #include <QGuiApplication>
@@ -258,6 +259,7 @@ bool CPanel::CanCreate(ControlKind kind) const
     case ControlKind::Label:
     case ControlKind::Button:
     case ControlKind::Edit:
+    case ControlKind::Patch:
         return true;
     default:
         return false;
@@ -327,6 +329,13 @@ void CPanel::CreateFromElement(const CXmlElement &element, const std::string &ta
             AddItem(ControlKind::Label, label);
         }
         AddItem(ControlKind::Edit, edit);
+    } else if (tag == "patch") {
+        // A patch selector always gets its title label, even an empty one.
+        const PatchInfo patch = ReadPatchInfo(element, context);
+        ItemInfo label = patch;
+        label.bold = 0;
+        AddItem(ControlKind::Label, label);
+        AddItem(ControlKind::Patch, patch);
     } else {
         // Range, string, check, patch and envelope controls are not built here: neither they nor
         // their title labels take a place, so the panel shows only what it can edit.
@@ -454,6 +463,9 @@ IMidiWnd *CPanel::Append(ControlKind kind, const ItemInfo &info, const PanelRect
         break;
     case ControlKind::Edit:
         control = std::make_unique<CMidiEdit>(this);
+        break;
+    case ControlKind::Patch:
+        control = std::make_unique<CMidiPatchEdit>(this);
         break;
     default:
         return nullptr;

@@ -221,10 +221,13 @@ void TestPanel::layoutRules_data()
     QTest::newRow("include of a missing template builds nothing from it")
         << R"(<section name="S"><include template="None"/></section>)"
         << "" << 0 << 0;
-    QTest::newRow("range, check, string, patch and eg are not built yet")
+    QTest::newRow("range, check, string and eg are not built yet")
         << R"(<section name="S"><range title="R" low="000000" high="000001"/><check title="C"/>)"
-           R"(<string title="N" chars="4"/><patch title="P"/><eg title="E"/></section>)"
+           R"(<string title="N" chars="4"/><eg title="E"/></section>)"
         << "" << 0 << 0;
+    QTest::newRow("patch always has its title label")
+        << R"(<section name="S"><patch title="P" no_title="1"/><patch title=""/></section>)"
+        << "" << 4 << 0;
 }
 
 void TestPanel::layoutRules()
