@@ -417,6 +417,8 @@ int RunDemo(const QByteArray &what)
     if (selector == nullptr) {
         return 1;
     }
+    strip->SelectTab(0);
+    header->SelectTab(0);
     selector->SetBanks(&voices);
     selector->Binding()->SetPatch(Patch(17, Bank(63, 8)));
     selector->update();
