@@ -2,8 +2,13 @@
 #include "binding/IPatchSink.h"
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
+#include "device/CMotifES.h"
+#include "device/MemorySettingsStore.h"
 #include "panels/CMidiPatchEdit.h"
 #include "panels/PanelColors.h"
+#include "platform/CQtUiDispatcher.h"
+#include "platform/QtResources.h"
+#include "sim/CVirtualMotifESService.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -87,11 +92,13 @@ class TestMidiPatchEdit : public QObject
     void bankMenuListsTheBanks();
     void shiftClickListsCategories();
     void menuDoesNotReopenAtOnce();
+    void dialogCancelGoesBackToTheOldPatch();
 
   private:
     /// Builds xml's section "S" on the panel of part index 1 into a shown host, gives the
-    /// selector the banks PRE1 (128), USER1 (40) and GM (128), and returns it.
-    CMidiPatchEdit *Build(const std::string &xml);
+    /// selector the banks PRE1 (128), USER1 (40) and GM (128), and returns it. With a device the
+    /// panel also opens dialogs on it; parameters still go to the recording sink.
+    CMidiPatchEdit *Build(const std::string &xml, CMidiDevice *device = nullptr);
 
     std::unique_ptr<CXmlDocument> m_document;
     std::unique_ptr<FakeDevice> m_device;
@@ -107,7 +114,7 @@ void TestMidiPatchEdit::init()
     m_host.reset();
 }
 
-CMidiPatchEdit *TestMidiPatchEdit::Build(const std::string &xml)
+CMidiPatchEdit *TestMidiPatchEdit::Build(const std::string &xml, CMidiDevice *device)
 {
     m_panel.reset();
     m_host.reset();
@@ -122,6 +129,7 @@ CMidiPatchEdit *TestMidiPatchEdit::Build(const std::string &xml)
     m_host->resize(400, 300);
     PanelServices services = m_device->Services(m_document.get(), nullptr);
     services.patchSink = m_patchSink.get();
+    services.device = device;
     m_panel = std::make_unique<CPanel>(services);
     m_panel->SetScale(1.0);
     m_panel->Init(m_host.get(), 0, 0, 24, 140);
@@ -383,6 +391,50 @@ void TestMidiPatchEdit::menuDoesNotReopenAtOnce()
     QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(10, 6));
     QTest::qWait(60);
     QVERIFY(!reopened);
+}
+
+void TestMidiPatchEdit::dialogCancelGoesBackToTheOldPatch()
+{
+    Q_INIT_RESOURCE(caldera);
+    CVirtualMotifESService sim(SimOptions{}, SimDelivery::Synchronous);
+    CQtUiDispatcher dispatcher;
+    CMemorySettingsStore settings;
+    CQtResources resources;
+    CMotifES device(sim.Service(), dispatcher, settings, resources, "");
+    CMidiPatchEdit *selector = Build(kVoiceStrip, &device);
+    QVERIFY(selector != nullptr);
+    selector->Binding()->SetPatch(Patch(5, Bank(63, 0)));
+    bool refreshDuringDialog = true;
+    bool dialogSeen = false;
+    QTimer::singleShot(50, this, [&] {
+        dialogSeen = selector->PatchDialog() != nullptr &&
+                     QApplication::activeModalWidget() == selector->PatchDialog();
+        refreshDuringDialog = selector->Binding()->RefreshAllowed();
+        selector->PreviewPatch(Patch(9, Bank(63, 8)).GetCode()); // the user tries another one
+    });
+    // The preview goes out while the dialog is open, without refreshing the voice's offsets.
+    QTimer::singleShot(50 + 400, this, [&] {
+        if (selector->PatchDialog() != nullptr) {
+            selector->PatchDialog()->reject();
+        }
+    });
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Return);
+    QVERIFY(dialogSeen);
+    QVERIFY(!refreshDuringDialog);
+    QVERIFY(selector->Binding()->RefreshAllowed());
+    QCOMPARE(
+        Lines(m_device->log.Take()),
+        (QStringList{"modified", "change 310100 63", "change 310101 8", "change 310102 9 show",
+                     "request 310100", "request 310101", "request 310102", "selected 310100"}));
+    // Cancel: the patch from before the dialog is shown and sent again.
+    QCOMPARE(selector->Binding()->GetPatch().GetCode(), Patch(5, Bank(63, 0)).GetCode());
+    QVERIFY(selector->IsSendPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!selector->IsSendPending(), 2000);
+    QCOMPARE(Changes(m_device->log.Take()),
+             (QStringList{"change 310100 63", "change 310101 0", "change 310102 5 show"}));
+    m_panel.reset(); // before the device it is attached to
+    m_host.reset();
 }
 
 namespace {
