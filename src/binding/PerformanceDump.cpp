@@ -3,6 +3,7 @@
 #include "binding/BindingRules.h"
 #include "binding/CCheckBinding.h"
 #include "binding/CEditBinding.h"
+#include "binding/CPatchBinding.h"
 #include "binding/CStringBinding.h"
 #include "binding/ControlKind.h"
 #include "binding/ItemReader.h"
@@ -15,6 +16,7 @@
 #include "templates/XmlDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -323,12 +325,11 @@ class CDumpWalker
         if (info.parameter.EffectiveAddress() == kNoAddress) {
             return; // a selector without an address carries no parameter
         }
-        // In address order: bank high, bank low, program; reversed: program, bank low, bank high.
-        int numbers[3] = {-1, -1, -1};
+        const std::array<ParameterRef, 3> parameters = PatchParameters(info);
+        std::array<int, 3> numbers = {-1, -1, -1};
         bool carried = false;
-        for (int i = 0; i < 3; ++i) {
-            if (std::optional<long long> value =
-                    LastValue(Neighbour(info.parameter, i), m_messages)) {
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            if (std::optional<long long> value = LastValue(parameters[i], m_messages)) {
                 numbers[i] = static_cast<int>(*value & 0xFF);
                 carried = true;
             }
@@ -336,21 +337,11 @@ class CDumpWalker
         if (!carried) {
             return;
         }
-        const int high = info.reverse != 0 ? numbers[2] : numbers[0];
-        const int low = numbers[1];
-        const int program = info.reverse != 0 ? numbers[0] : numbers[2];
-        const Patch patch(program, Bank(high, low));
+        const Patch patch = PatchFromNumbers(info, numbers);
         const BankVector *banks =
             m_banks.banksFor ? m_banks.banksFor(panel.section, panel.part) : nullptr;
-        const bool names = info.noNames == 0;
         DumpParameter parameter;
-        if (banks == nullptr || banks->Empty()) {
-            parameter.text = patch.GetPatchText(nullptr, names, 2);
-        } else if (banks->Size() == 1) {
-            parameter.text = patch.GetPatchText(banks, names, 2);
-        } else {
-            parameter.text = patch.GetFullText(m_banks.bankNames, banks, true, names, 1);
-        }
+        parameter.text = PatchSelectorText(patch, info, m_banks.bankNames, banks);
         parameter.address = info.parameter.EffectiveAddress();
         parameter.raw = {numbers[0], numbers[1], numbers[2]};
         parameter.key = "patch " + AddressText(parameter.address);

@@ -245,25 +245,15 @@ void CMidiEdit::paintEvent(QPaintEvent *)
         }
     }
     if (combo) {
-        const int tip = width() - Px(5) - Px(2);
         auto arrowColor = [&](bool canAct, int arrow) {
             if (!canAct) {
                 return Colors().HighlightControl();
             }
             return m_hotArrow == arrow ? Colors().DimmedText() : textColor;
         };
-        // Upper mark points up, 3 rows from 3 pixels below the top.
-        const QColor up = arrowColor(m_binding->CanStepUp(), 2);
-        for (int row = 0; row < 3; ++row) {
-            painter.fillRect(QRect(tip - Px(row), Px(3) + Px(row), Px(2 * row + 1), Px(1)), up);
-        }
-        // Lower mark points down, ending 4 pixels above the bottom.
-        const QColor down = arrowColor(m_binding->CanStepDown(), 1);
-        for (int row = 0; row < 3; ++row) {
-            painter.fillRect(QRect(tip - Px(2 - row), height() - Px(4) - Px(3 - row),
-                                   Px(2 * (2 - row) + 1), Px(1)),
-                             down);
-        }
+        PaintArrowMarks(painter, rect(), m_panel != nullptr ? m_panel->Scale() : 1.0,
+                        arrowColor(m_binding->CanStepUp(), 2),
+                        arrowColor(m_binding->CanStepDown(), 1));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
 #include "panels/CMidiPanelCtrl.h"
+#include "panels/CMidiPatchEdit.h"
 #include "panels/CMidiRange.h"
 #include "panels/CMidiString.h"
 #include "templates/XmlDocument.h"
@@ -264,6 +265,7 @@ bool CPanel::CanCreate(ControlKind kind) const
     case ControlKind::Range:
     case ControlKind::String:
     case ControlKind::Check:
+    case ControlKind::Patch:
         return true;
     default:
         return false;
@@ -352,8 +354,15 @@ void CPanel::CreateFromElement(const CXmlElement &element, const std::string &ta
         AddItem(ControlKind::String, field);
     } else if (tag == "check") {
         AddItem(ControlKind::Check, ReadCheckInfo(element, context));
+    } else if (tag == "patch") {
+        // A patch selector always gets its title label, even an empty one.
+        const PatchInfo patch = ReadPatchInfo(element, context);
+        ItemInfo label = patch;
+        label.bold = 0;
+        AddItem(ControlKind::Label, label);
+        AddItem(ControlKind::Patch, patch);
     } else {
-        // Patch and envelope controls are not built here: neither they nor
+        // Envelope controls are not built here: neither they nor
         // their title labels take a place, so the panel shows only what it can edit.
         const ControlKind kind = ControlKindOfTag(tag);
         if (kind != ControlKind::None && CanCreate(kind)) {
@@ -488,6 +497,9 @@ IMidiWnd *CPanel::Append(ControlKind kind, const ItemInfo &info, const PanelRect
         break;
     case ControlKind::Check:
         control = std::make_unique<CMidiCheckBox>(this);
+        break;
+    case ControlKind::Patch:
+        control = std::make_unique<CMidiPatchEdit>(this);
         break;
     default:
         return nullptr;

@@ -17,6 +17,7 @@ class CMidiBuffer;
 class CXmlDocument;
 class CXmlElement;
 class IMidiWnd;
+class IPatchSink;
 struct ItemInfo;
 
 /// What a panel and its controls use of the device: the parameter sink, the template document,
@@ -31,6 +32,8 @@ struct PanelServices
     CXmlDocument *document = nullptr;     // not owned
     const CIniFile *valueLists = nullptr; // not owned
     const CColorTable *colors = nullptr;  // not owned; null paints the default scheme
+    /// Program selection for patch selectors without an address; null: the device.
+    IPatchSink *patchSink = nullptr; // not owned
     /// Sends a hex text unchanged ("F0 43 ... F7"); used by buttons with a "sysex" text.
     std::function<void(const std::string &)> sendHex;
 };

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRect>
 
+#include <cmath>
+
 namespace {
 QColor Mix(const QColor &start, const QColor &end, int step, int steps)
 {
@@ -59,4 +61,23 @@ void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool en
     }
     FillVerticalGradient(painter, rect.left() + 1, rect.right(), rect.top() + 1, rect.bottom(), top,
                          bottom);
+}
+
+void PaintArrowMarks(QPainter &painter, const QRect &rect, double scale, const QColor &up,
+                     const QColor &down)
+{
+    auto px = [scale](int templatePixels) {
+        return static_cast<int>(std::lround(templatePixels * scale));
+    };
+    const int tip = rect.left() + rect.width() - px(5) - px(2);
+    const int bottom = rect.top() + rect.height();
+    for (int row = 0; row < 3; ++row) {
+        painter.fillRect(QRect(tip - px(row), rect.top() + px(3) + px(row), px(2 * row + 1), px(1)),
+                         up);
+    }
+    for (int row = 0; row < 3; ++row) {
+        painter.fillRect(
+            QRect(tip - px(2 - row), bottom - px(4) - px(3 - row), px(2 * (2 - row) + 1), px(1)),
+            down);
+    }
 }

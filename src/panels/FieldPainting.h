@@ -20,3 +20,9 @@ void FillVerticalGradient(QPainter &painter, int left, int right, int top, int b
 /// look) or of the disabled colour.
 void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook,
                      const PanelColors &colors);
+
+/// The two arrow marks of a list field at the right edge of rect: a mark pointing up, 3 rows
+/// from 3 pixels below the top, and one pointing down, ending 4 pixels above the bottom, their
+/// tips 7 pixels in from the right edge. Pixel numbers are template pixels times scale.
+void PaintArrowMarks(QPainter &painter, const QRect &rect, double scale, const QColor &up,
+                     const QColor &down);
