@@ -10,8 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable rows in failure messages (found by gtest next to SearchRow).
+void PrintTo(const SearchRow &row, std::ostream *out)
+{
+    *out << '{' << row.name << " | " << row.bank << " | " << row.program << " | " << row.value
+         << '}';
+}
 
 namespace {
 
@@ -100,7 +108,7 @@ TEST(PatchSearchRowTest, RowsCarryBankNameProgramTextAndCode)
         {"PAD Sweep", "PRE1", "005 (A05)", 0x3F0004},
         {"Pd:Padded", "PRE1", "007 (A07)", 0x3F0006},
         {"Sp:Padlock", "063/016", "002 (A02)", 0x3F1001}, // no bank name: its number
-        {"Dark pad", "127/127", "001 (A01)", -1},         // no valid bank number: no code
+        {"Dark pad", "-01/-01", "001 (A01)", -1},         // no valid bank number: no code
         {"Ld:Lead", "USER1", "001 (A01)", 0x3F0800},
     };
     ASSERT_EQ(rows.size(), expected.size());

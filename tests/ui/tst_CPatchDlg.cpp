@@ -1,9 +1,9 @@
 // The patch selection dialog: searching by typing, by Enter and from the history, moving through
 // the results with the keyboard (each row previewed in patch mode), the ways of closing it, and
 // the edit control that opens it for a long value list.
-// With CALDERA_SHOW_PATCH_DLG set the program only shows the dialog in patch mode over the
-// instrument's voice banks, searched for the variable's text (or "pad" when it is empty), and
-// runs until closed, for looking at it.
+// With CALDERA_SHOW_PATCH_DLG set the program only shows the dialog in patch mode over two sample
+// banks, searched for the variable's text (or "pad" when it is empty), and runs until closed, for
+// looking at it.
 
 #include "PanelTestSupport.h"
 #include "device/CMotifES.h"
@@ -573,27 +573,50 @@ void TestPatchDlg::editWithoutDeviceOpensNothing()
     QVERIFY(recorder.log.Take().empty());
 }
 
+namespace {
+
+/// Shows the dialog over a user bank of made-up names and the General MIDI bank, searched for
+/// text ("pad" when empty), with the third result selected; runs until it is closed.
+int ShowDemo(QString text)
+{
+    DeviceFixture fixture;
+    CRecordingPreview preview;
+    BankVector banks;
+    banks.Add(
+        MakeBank(0x3F08, {"Pd:Warm Pad", "Ap:Concert Grand", "Pd:Glass Pad", "St:Slow Strings",
+                          "---", "Sq:Pad Sequence", "Ld:Saw Lead", "Pd:Dark Pad Sweep",
+                          "Ba:Finger Bass", "Br:Soft Horns", "(empty)", "Pd:Airy Pad"}));
+    auto gm = std::make_unique<BankInfo>(0x0000, 128);
+    const char *gmPads[] = {"Pad 1 (new age)", "Pad 2 (warm)",  "Pad 3 (polysynth)",
+                            "Pad 4 (choir)",   "Pad 5 (bowed)", "Pad 6 (metallic)",
+                            "Pad 7 (halo)",    "Pad 8 (sweep)"};
+    for (int i = 0; i < 8; ++i) {
+        gm->names[static_cast<std::size_t>(88 + i)] = gmPads[i];
+    }
+    banks.Add(std::move(gm));
+    if (text.isEmpty()) {
+        text = QStringLiteral("pad");
+    }
+    fixture.settings.WriteString("Patches", "History0", "bass");
+    fixture.settings.WriteString("Patches", "History1", "strings");
+    CPatchDlg dlg(*fixture.device, &preview, banks, -1);
+    QTest::keyClicks(dlg.SearchCombo(), text);
+    dlg.Search();
+    dlg.show();
+    if (dlg.ResultList()->topLevelItemCount() > 2) {
+        dlg.ResultList()->setFocus();
+        dlg.ResultList()->setCurrentItem(dlg.ResultList()->topLevelItem(2));
+    }
+    return dlg.exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("CALDERA_SHOW_PATCH_DLG")) {
-        DeviceFixture fixture;
-        CRecordingPreview preview;
-        QString text = qEnvironmentVariable("CALDERA_SHOW_PATCH_DLG");
-        if (text.isEmpty()) {
-            text = QStringLiteral("pad");
-        }
-        fixture.settings.WriteString("Patches", "History0", "bass");
-        fixture.settings.WriteString("Patches", "History1", "strings");
-        CPatchDlg dlg(*fixture.device, &preview, fixture.device->GetVoiceBanks(), -1);
-        QTest::keyClicks(dlg.SearchCombo(), text);
-        dlg.Search();
-        dlg.show();
-        if (dlg.ResultList()->topLevelItemCount() > 2) {
-            dlg.ResultList()->setCurrentItem(dlg.ResultList()->topLevelItem(2));
-            dlg.ResultList()->setFocus();
-        }
-        return dlg.exec();
+        return ShowDemo(qEnvironmentVariable("CALDERA_SHOW_PATCH_DLG"));
     }
     TestPatchDlg test;
     QTEST_SET_MAIN_SOURCE_PATH
