@@ -9,6 +9,8 @@
 
 class BankVector;
 class CMidiDevice;
+class QComboBox;
+class QTreeWidget;
 
 /// Receives each selection of the patch dialog at once while the user moves through the results,
 /// so that the instrument plays the patch under the cursor.
@@ -38,6 +40,15 @@ class CPatchDlg : public QDialog
 
     /// The chosen item: a patch code in patch mode, an entry index in parameter mode; -1 none.
     int Selection() const;
+
+    /// The search field: an editable combo whose list holds the recent search texts.
+    QComboBox *SearchCombo() const;
+    /// The results, one row per match; Qt::UserRole of column 0 holds the row's value.
+    QTreeWidget *ResultList() const;
+    /// Searches with the search field's text now, as the typing pause and Enter do.
+    void Search();
+    /// Whether the typing pause (700 ms after the last keystroke) is still running.
+    bool IsSearchPending() const;
 
   private:
     class Impl;

@@ -1,6 +1,7 @@
 #include "panels/CMidiEdit.h"
 
 #include "binding/ValueBar.h"
+#include "dialogs/CPatchDlg.h"
 #include "panels/EditKeys.h"
 #include "panels/FieldPainting.h"
 
@@ -191,6 +192,29 @@ void CMidiEdit::OpenPage()
     const auto page = m_binding->PageToOpen(info.addressOffset);
     if (page) {
         CPanelDlg::Reopen(m_page, *m_panel, info, page->baseAddress, page->selectorText);
+    }
+}
+
+void CMidiEdit::OpenPatchDialog()
+{
+    CMidiDevice *device = m_panel != nullptr ? m_panel->Services().device : nullptr;
+    if (!m_binding || device == nullptr) {
+        return; // the dialog keeps its history in the device's settings
+    }
+    // On the heap and watched: a rebuild of the panel while the dialog runs deletes the edit,
+    // and with it the dialog and the value list it shows.
+    QPointer<CMidiEdit> self(this);
+    QPointer<CPatchDlg> dialog(new CPatchDlg(*device, m_binding->Values(), m_binding->Value(),
+                                             "Select " + m_binding->Info().title, this));
+    const int result = dialog->exec();
+    if (!self || !dialog) {
+        return;
+    }
+    const int chosen = dialog->Selection();
+    delete dialog;
+    // -1: the edit had no value yet and nothing was chosen; there is nothing to send.
+    if (result == QDialog::Accepted && chosen != -1) {
+        SetValue(chosen, true);
     }
 }
 
@@ -391,8 +415,7 @@ void CMidiEdit::contextMenuEvent(QContextMenuEvent *event)
         Changed();
         break;
     case EditContextAction::OpenPatchDialog:
-        // The patch selection dialog is not part of the panels; the left-click menu still
-        // offers every entry.
+        OpenPatchDialog();
         break;
     case EditContextAction::None:
         break;

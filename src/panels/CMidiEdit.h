@@ -70,6 +70,7 @@ class CMidiEdit : public CMidiWnd<QWidget>
   private:
     void Changed();
     void OpenValueMenu();
+    void OpenPatchDialog();
     void PressCombo(const QPoint &position);
     void PressNumber(QMouseEvent *event);
 
