@@ -38,19 +38,6 @@ std::optional<long long> LastValue(const ParameterRef &parameter, const MidiBuff
     return last;
 }
 
-/// A one-byte parameter offset steps from a control's parameter (text characters, patch numbers).
-ParameterRef Neighbour(const ParameterRef &parameter, int steps)
-{
-    ParameterRef next = parameter;
-    if (next.address != kNoAddress) {
-        next.address += steps;
-    }
-    next.size = 1;
-    next.nibble = false;
-    next.signedValue = false;
-    return next;
-}
-
 /// The first element "section" at or below element, depth first, whose attribute equals value.
 const CXmlElement *FindSectionBelow(const CXmlElement &element, const std::string &attribute,
                                     const std::string &value)

@@ -109,6 +109,7 @@ class TestCalderaDlg : public QObject
     void plgStripsTakeTheBoardNames();
     void enterAndEscapeDoNotClose();
     void closingWritesTheColours();
+    void pagePictures();
 
     void hotKeyCodes_data();
     void hotKeyCodes();
@@ -656,4 +657,21 @@ void TestCalderaDlg::secondInstanceEndsAtOnce()
 }
 
 QTEST_MAIN(TestCalderaDlg)
+/// Not a check: with CALDERA_WINDOW_PICTURES=FOLDER set, writes the connected window on each page
+/// as page<N>.png there, for looking at the screens (run it under Xvfb with QT_QPA_PLATFORM=xcb).
+void TestCalderaDlg::pagePictures()
+{
+    const QString folder = qEnvironmentVariable("CALDERA_WINDOW_PICTURES");
+    if (folder.isEmpty()) {
+        QSKIP("CALDERA_WINDOW_PICTURES names no folder");
+    }
+    StartWindow();
+    WaitForPerformance();
+    for (int page = 0; page < m_window->PageCount(); ++page) {
+        m_window->SelectPage(page);
+        QTest::qWait(100);
+        QVERIFY(m_window->grab().save(folder + QStringLiteral("/page%1.png").arg(page)));
+    }
+}
+
 #include "tst_CalderaDlg.moc"
