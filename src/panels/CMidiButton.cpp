@@ -18,11 +18,7 @@ CMidiButton::~CMidiButton()
 
 bool CMidiButton::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    if (const auto *button = dynamic_cast<const ButtonInfo *>(&info)) {
-        m_info = *button;
-    } else {
-        static_cast<ItemInfo &>(m_info) = info;
-    }
+    m_info = ExtendedInfo<ButtonInfo>(info);
     setText(QString::fromStdString(m_info.title));
     QPalette colors = palette();
     colors.setColor(QPalette::Button, Colors().Role(ColorRole::Face3D));

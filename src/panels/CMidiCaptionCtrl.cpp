@@ -10,11 +10,7 @@ CMidiCaptionCtrl::CMidiCaptionCtrl(CPanel *panel) : CMidiWnd<QWidget>(panel)
 
 bool CMidiCaptionCtrl::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    if (const auto *caption = dynamic_cast<const CaptionInfo *>(&info)) {
-        m_info = *caption;
-    } else {
-        static_cast<ItemInfo &>(m_info) = info;
-    }
+    m_info = ExtendedInfo<CaptionInfo>(info);
     setAccessibleName(QString::fromStdString(m_info.title));
     setWindowTitle(QString::fromStdString(m_info.title));
     return CreateWindow(rect, parent, id);

@@ -89,12 +89,7 @@ CMidiEdit::~CMidiEdit()
 
 bool CMidiEdit::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    EditInfo edit;
-    if (const auto *given = dynamic_cast<const EditInfo *>(&info)) {
-        edit = *given;
-    } else {
-        static_cast<ItemInfo &>(edit) = info;
-    }
+    EditInfo edit = ExtendedInfo<EditInfo>(info);
     IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
     m_binding = std::make_unique<CEditBinding>(std::move(edit), sink, m_panel);
     m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);
