@@ -629,6 +629,11 @@ void TestCalderaDlg::secondInstanceEndsAtOnce()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("TMPDIR"), scratch.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The editors must not join the JACK server the other tests share: the first one is ended
+    // from outside, and a client that vanishes without closing can stall a server in sync mode.
+    environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"),
+                       QStringLiteral("caldera-none-%1").arg(QCoreApplication::applicationPid()));
+    environment.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
 
     QProcess first;
     first.setProcessEnvironment(environment);
