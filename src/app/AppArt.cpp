@@ -1,5 +1,7 @@
 #include "app/AppArt.h"
 
+#include "panels/PanelColors.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -117,3 +119,31 @@ QPixmap SplashPixmap(const QString &title, const QString &version)
 }
 
 } // namespace AppArt
+
+namespace {
+
+QString ColorName(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+} // namespace
+
+QString AppArt::ButtonStyleSheet(const PanelColors &colors)
+{
+    const QColor face = colors.Role(ColorRole::Face3D);
+    const QColor text = PanelColors::Shift(colors.Role(ColorRole::Caption), -24);
+    const QColor border = PanelColors::Shift(face, -72);
+    return QStringLiteral(
+               "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+               "%1, stop:1 %2);"
+               " color: %3; border: 1px solid %4; border-radius: 3px; padding: 1px 6px; }"
+               "QPushButton:hover { background: %1; border-color: %5; }"
+               "QPushButton:pressed { background: %2; }"
+               "QPushButton:focus { border-color: %5; }"
+               "QPushButton:disabled { color: %6; }")
+        .arg(ColorName(PanelColors::Shift(face, 12)), ColorName(PanelColors::Shift(face, -18)),
+             ColorName(text), ColorName(border),
+             ColorName(colors.Role(ColorRole::SelectedBorder).darker(130)),
+             ColorName(PanelColors::Shift(face, -90)));
+}

@@ -2,13 +2,10 @@
 
 #include "app/AppArt.h"
 #include "app/CCalderaApp.h"
-#include "app/HotKeys.h"
-#include "binding/CEditBinding.h"
+#include "app/CCalderaCommands.h"
+#include "app/CWindowKeys.h"
 #include "device/CMotifES.h"
-#include "dialogs/CColorsDlg.h"
-#include "midi/CMidiBuffer.h"
 #include "panels/CMidiCaptionCtrl.h"
-#include "panels/CMidiEdit.h"
 #include "panels/CMidiPanelCtrl.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanel.h"
@@ -20,13 +17,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -34,7 +26,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -68,14 +59,15 @@ struct ButtonPlace
     const char *text;
     int x;
     int y;
+    int command; ///< the command the button runs
 };
 constexpr ButtonPlace kButtons[6] = {
-    {CCalderaDlg::kInitButton, "Init", 11, 67},
-    {CCalderaDlg::kOpenButton, "Open", 63, 67},
-    {CCalderaDlg::kSaveButton, "Save", 115, 67},
-    {CCalderaDlg::kReceiveButton, "Receive", 11, 83},
-    {CCalderaDlg::kStoreButton, "Store", 63, 83},
-    {CCalderaDlg::kStoreToButton, "Store to", 115, 83},
+    {CCalderaDlg::kInitButton, "Init", 11, 67, CCalderaDlg::kInitializePerformance},
+    {CCalderaDlg::kOpenButton, "Open", 63, 67, CCalderaDlg::kLoadFromFile},
+    {CCalderaDlg::kSaveButton, "Save", 115, 67, CCalderaDlg::kSaveToFile},
+    {CCalderaDlg::kReceiveButton, "Receive", 11, 83, CCalderaDlg::kReceiveFromSynth},
+    {CCalderaDlg::kStoreButton, "Store", 63, 83, CCalderaDlg::kStore},
+    {CCalderaDlg::kStoreToButton, "Store to", 115, 83, CCalderaDlg::kStoreTo},
 };
 
 // Panel layout, template pixels.
@@ -87,17 +79,9 @@ constexpr int kFrameId = 999;
 constexpr int kStatusPart0Width = 150;
 constexpr int kMargin = 14;
 
-constexpr int kPerformanceCommonAddress = 0x300000;
-constexpr int kPerformanceFooterAddress = 0x0F4F00;
-constexpr int kVoiceFooterAddress = 0x0F0F00;
 constexpr const char *kPartsTitle = "Performance Parts";
 constexpr const char *kUserVoiceBanksList = "VOICES_USER_ALL";
 constexpr int kEditorTemplate = 181;
-
-QString ColorName(const QColor &color)
-{
-    return color.name(QColor::HexRgb);
-}
 
 } // namespace
 
@@ -137,9 +121,7 @@ CCalderaDlg::CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISett
         m_connectTimer.stop();
         m_device->Open();
     });
-    m_watchdogTimer.setSingleShot(true);
-    m_watchdogTimer.setInterval(kWatchdogMs);
-    connect(&m_watchdogTimer, &QTimer::timeout, this, &CCalderaDlg::OnWatchdog);
+    m_commands = std::make_unique<CCalderaCommands>(*this, m_options.programFolder);
     m_colors.AddObserver([this] { RepaintAll(); });
 
     if (m_options.showSplash) {
@@ -152,9 +134,9 @@ CCalderaDlg::CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISett
 
 CCalderaDlg::~CCalderaDlg()
 {
-    qApp->removeEventFilter(this);
+    m_keys.reset();
     m_connectTimer.stop();
-    m_watchdogTimer.stop();
+    m_commands->StopWatchdog();
     if (m_splash) {
         m_splash->close();
     }
@@ -176,7 +158,7 @@ void CCalderaDlg::Start()
     m_started = true;
     show();
     // Editing starts in part 1 rather than on a command button.
-    MoveFocusToStrip(0);
+    m_keys->MoveFocusToStrip(0);
     if (m_splash) {
         m_splash->raise();
     }
@@ -209,7 +191,7 @@ void CCalderaDlg::Initialise()
     m_workspace->setFont(PanelFont(false));
     setCentralWidget(m_workspace);
 
-    CreateMenus();
+    m_commands->FillMenuBar(*menuBar());
     CreateStatusBar();
     SetStatusText("Not connected", 0);
     CreateButtons();
@@ -217,7 +199,7 @@ void CCalderaDlg::Initialise()
     FitWindow();
     RepaintAll();
 
-    qApp->installEventFilter(this);
+    m_keys = std::make_unique<CWindowKeys>(*this, *m_commands);
     m_connectTimer.start();
 }
 
@@ -232,82 +214,6 @@ QWidget *CCalderaDlg::MakePlaceholder(int dluX, int dluY)
 int CCalderaDlg::Px(double templatePixels) const
 {
     return static_cast<int>(std::lround(templatePixels * m_scale));
-}
-
-QAction *CCalderaDlg::AddCommand(QMenu *menu, int id, const QString &text, bool enabled)
-{
-    QAction *action = menu->addAction(text);
-    action->setData(id);
-    action->setEnabled(enabled);
-    return action;
-}
-
-void CCalderaDlg::CreateMenus()
-{
-    QMenuBar *bar = menuBar();
-
-    // The key texts after the tab are shown only; the keys work through the keyboard table.
-    QMenu *performance = bar->addMenu(QStringLiteral("&Performance"));
-    AddCommand(performance, kLoadFromFile, QStringLiteral("L&oad from File...\tCtrl+O"), false);
-    AddCommand(performance, kSaveToFile, QStringLiteral("&Save to File...\tCtrl+S"), false);
-    performance->addSeparator();
-    connect(
-        AddCommand(performance, kReceiveFromSynth, QStringLiteral("&Receive from Synth\tF5"), true),
-        &QAction::triggered, this, &CCalderaDlg::ReceiveWithWatchdog);
-    AddCommand(performance, kStore, QStringLiteral("Store\tF6"), false);
-    AddCommand(performance, kStoreTo, QStringLiteral("Store &to..."), false);
-    performance->addSeparator();
-    connect(AddCommand(performance, kExit, QStringLiteral("E&xit"), true), &QAction::triggered,
-            this, &QWidget::close);
-
-    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
-    AddCommand(edit, kInitializePerformance, QStringLiteral("&Initialize Performance"), false);
-    AddCommand(edit, kCopyVoiceToPerformance, QStringLiteral("Copy Voice to Performance..."),
-               false);
-    edit->addSeparator();
-    const auto addBlocks = [this](QMenu *menu, int firstPart, const int effects[3]) {
-        for (int part = 0; part < kPartStripCount; ++part) {
-            AddCommand(menu, firstPart + part, QStringLiteral("Part %1").arg(part + 1), false);
-        }
-        if (effects != nullptr) {
-            menu->addSeparator();
-            AddCommand(menu, effects[0], QStringLiteral("Master Effect"), false);
-            AddCommand(menu, effects[1], QStringLiteral("Reverb"), false);
-            AddCommand(menu, effects[2], QStringLiteral("Chorus"), false);
-        }
-    };
-    const int copyEffects[3] = {kCopyMasterEffect, kCopyReverb, kCopyChorus};
-    const int pasteEffects[3] = {kPasteMasterEffect, kPasteReverb, kPasteChorus};
-    addBlocks(edit->addMenu(QStringLiteral("&Copy")), kCopyPart1, copyEffects);
-    // Nothing has been copied yet: Paste and Swap stay disabled.
-    addBlocks(edit->addMenu(QStringLiteral("&Paste")), kPastePart1, pasteEffects);
-    addBlocks(edit->addMenu(QStringLiteral("S&wap")), kSwapPart1, nullptr);
-    edit->addSeparator();
-    AddCommand(edit, kCopySysexMessage, QStringLiteral("Copy Sysex Message to Clipboard"), false);
-
-    QMenu *view = bar->addMenu(QStringLiteral("&View"));
-    AddCommand(view, kSystemSettings, QStringLiteral("System Settings..."), false);
-
-    QMenu *setup = bar->addMenu(QStringLiteral("&Setup"));
-    QMenu *read = setup->addMenu(QStringLiteral("Read User Banks"));
-    AddCommand(read, kReadVoiceBanks, QStringLiteral("Voices..."), false);
-    AddCommand(read, kReadPerformanceBanks, QStringLiteral("Performances..."), false);
-    AddCommand(setup, kDefinePlgBoards, QStringLiteral("Define &PLG Boards..."), false);
-    AddCommand(setup, kMidiSetup, QStringLiteral("&MIDI Setup..."), false);
-    setup->addSeparator();
-    connect(AddCommand(setup, kColors, QStringLiteral("&Colors..."), true), &QAction::triggered,
-            this, &CCalderaDlg::ShowColors);
-
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    const QString manual =
-        QDir(m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                               : m_options.programFolder)
-            .filePath(QStringLiteral("manual.pdf"));
-    connect(AddCommand(help, kManual, QStringLiteral("&Manual"), QFileInfo::exists(manual)),
-            &QAction::triggered, this, &CCalderaDlg::OpenManual);
-    help->addSeparator();
-    connect(AddCommand(help, kAbout, QStringLiteral("&About..."), true), &QAction::triggered, this,
-            &CCalderaDlg::ShowAbout);
 }
 
 void CCalderaDlg::CreateStatusBar()
@@ -341,12 +247,9 @@ void CCalderaDlg::CreateButtons()
         button->setAutoDefault(false);
         button->setGeometry(Px(DluX(place.x)), Px(DluY(place.y)), Px(DluX(kButtonSize[0])),
                             Px(DluY(kButtonSize[1])));
-        // Only Receive has its command yet.
-        button->setEnabled(place.id == kReceiveButton);
+        m_commands->BindButton(*button, place.command);
         m_buttons[i] = button;
     }
-    connect(CommandButton(kReceiveButton), &QPushButton::clicked, this,
-            &CCalderaDlg::ReceiveWithWatchdog);
 }
 
 void CCalderaDlg::CreatePanels()
@@ -474,22 +377,7 @@ void CCalderaDlg::RepaintAll()
     if (m_workspace == nullptr) {
         return;
     }
-    const PanelColors colors(&m_colors);
-    const QColor face = colors.Role(ColorRole::Face3D);
-    const QColor text = PanelColors::Shift(colors.Role(ColorRole::Caption), -24);
-    const QColor border = PanelColors::Shift(face, -72);
-    m_workspace->setStyleSheet(
-        QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-                       "%1, stop:1 %2);"
-                       " color: %3; border: 1px solid %4; border-radius: 3px; padding: 1px 6px; }"
-                       "QPushButton:hover { background: %1; border-color: %5; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:focus { border-color: %5; }"
-                       "QPushButton:disabled { color: %6; }")
-            .arg(ColorName(PanelColors::Shift(face, 12)), ColorName(PanelColors::Shift(face, -18)),
-                 ColorName(text), ColorName(border),
-                 ColorName(colors.Role(ColorRole::SelectedBorder).darker(130)),
-                 ColorName(PanelColors::Shift(face, -90))));
+    m_workspace->setStyleSheet(AppArt::ButtonStyleSheet(PanelColors(&m_colors)));
     if (m_tabs != nullptr) {
         m_tabs->ApplyColors();
     }
@@ -573,23 +461,6 @@ void CCalderaDlg::RefreshPlgStrips()
     }
 }
 
-std::string CCalderaDlg::PerformanceTitle() const
-{
-    const auto text = [this](const char *title) {
-        IMidiWnd *control = m_selection ? m_selection->FindControl(title, -1) : nullptr;
-        if (control == nullptr) {
-            return QString();
-        }
-        if (const auto *edit = dynamic_cast<const CMidiEdit *>(control);
-            edit != nullptr && edit->Binding() != nullptr) {
-            return QString::fromStdString(edit->Binding()->Text());
-        }
-        const QVariant shown = control->GetWindow()->property("text");
-        return shown.isValid() ? shown.toString() : control->GetWindow()->windowTitle();
-    };
-    return (text("Cat") + QStringLiteral(":") + text("Name").trimmed()).toStdString();
-}
-
 CPanel *CCalderaDlg::PartStrip(int index) const
 {
     return index >= 0 && index < kPartStripCount
@@ -613,16 +484,6 @@ QPushButton *CCalderaDlg::CommandButton(int id) const
     return nullptr;
 }
 
-QAction *CCalderaDlg::Action(int id) const
-{
-    for (QAction *action : menuBar()->findChildren<QAction *>()) {
-        if (action->data().toInt() == id && !action->menu()) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 QString CCalderaDlg::StatusText(int part) const
 {
     return part >= 0 && part < 2 && m_statusParts[part] != nullptr ? m_statusParts[part]->text()
@@ -630,27 +491,6 @@ QString CCalderaDlg::StatusText(int part) const
 }
 
 // IMidiAppWnd ------------------------------------------------------------------------------------
-
-void CCalderaDlg::OnReceive(const CMidiBuffer &buffer)
-{
-    switch (buffer.Address()) {
-    case kPerformanceCommonAddress:
-        m_watchdogTimer.stop();
-        break;
-    case kPerformanceFooterAddress:
-        // The performance commands finish their pending operation here.
-        break;
-    case kVoiceFooterAddress:
-        break;
-    default:
-        break;
-    }
-}
-
-void CCalderaDlg::OnConnected()
-{
-    ReceiveWithWatchdog();
-}
 
 void CCalderaDlg::OnModified()
 {
@@ -664,81 +504,7 @@ void CCalderaDlg::SetStatusText(const std::string &text, int part)
     }
 }
 
-void CCalderaDlg::OnPatchSelected(int address)
-{
-    if (address == -1 &&
-        m_device->GetConnectionState() == static_cast<int>(ConnectionState::Identified)) {
-        RequestPerformance();
-    }
-}
-
-void CCalderaDlg::OnDumpFinished()
-{
-    m_device->SetMode(1);
-    if (m_device->GetConnectionState() == static_cast<int>(ConnectionState::Identified)) {
-        RequestPerformance();
-    }
-}
-
-// Receiving
-// ----------------------------------------------------------------------------------------
-
-void CCalderaDlg::RequestPerformance()
-{
-    m_watchdogTimer.stop();
-    m_device->SendHex(m_device->BuildBulkRequest(CMotifES::kPerformanceEditBuffer));
-}
-
-void CCalderaDlg::ReceiveWithWatchdog()
-{
-    if (m_device->GetConnectionState() != static_cast<int>(ConnectionState::Identified)) {
-        return;
-    }
-    RequestPerformance();
-    m_watchdogTimer.start();
-}
-
-void CCalderaDlg::OnWatchdog()
-{
-    m_watchdogTimer.stop();
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Performance Mode Needed"),
-                         QStringLiteral("Do you want to switch to Performance mode?"),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    if (question.exec() != QMessageBox::Yes) {
-        return;
-    }
-    m_device->SetMode(1);
-    if (m_device->GetConnectionState() == static_cast<int>(ConnectionState::Identified)) {
-        RequestPerformance();
-    }
-}
-
-// Commands
-// -----------------------------------------------------------------------------------------
-
-void CCalderaDlg::ShowColors()
-{
-    CColorsDlg dialog(m_colors, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        RepaintAll();
-    }
-}
-
-void CCalderaDlg::ShowAbout()
-{
-    CCalderaApp::ShowAboutBox(this);
-}
-
-void CCalderaDlg::OpenManual()
-{
-    const QString folder = m_options.programFolder.isEmpty()
-                               ? QCoreApplication::applicationDirPath()
-                               : m_options.programFolder;
-    const QString path = QDir(folder).filePath(QStringLiteral("manual.pdf"));
-    if (QFileInfo::exists(path)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    }
-}
+// Closing ---------------------------------------------------------------------------------------
 
 void CCalderaDlg::SaveColors()
 {
@@ -752,157 +518,11 @@ void CCalderaDlg::closeEvent(QCloseEvent *event)
 {
     event->accept();
     m_connectTimer.stop();
-    m_watchdogTimer.stop();
+    m_commands->StopWatchdog();
     if (m_started) {
         SaveColors();
     }
     if (m_runLoop != nullptr) {
         m_runLoop->quit();
-    }
-}
-
-// Keyboard
-// -----------------------------------------------------------------------------------------
-
-bool CCalderaDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || !m_started) {
-        return false;
-    }
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget == nullptr || widget->window() != this) {
-        return false;
-    }
-    auto *key = static_cast<QKeyEvent *>(event);
-    // A key nobody took travels up to the parents of its widget; it is handled on its first stop.
-    auto *last = qobject_cast<QWidget *>(m_lastKeyTarget.data());
-    if (event == m_lastKey && key->timestamp() == m_lastKeyTime && last != nullptr &&
-        widget != last && widget->isAncestorOf(last)) {
-        return false;
-    }
-    m_lastKey = event;
-    m_lastKeyTime = key->timestamp();
-    m_lastKeyTarget = widget;
-    if (HandleKey(*key)) {
-        key->accept();
-        return true;
-    }
-    if (const int code = HotKeyFromQtKey(key->key()); code != 0) {
-        m_device->HotKeyAllPanels(code);
-    }
-    return false;
-}
-
-bool CCalderaDlg::HandleKey(QKeyEvent &key)
-{
-    const Qt::KeyboardModifiers modifiers =
-        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    const bool ctrl = (modifiers & Qt::ControlModifier) != 0 && (modifiers & Qt::AltModifier) == 0;
-    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
-    const int pages = PageCount();
-    switch (key.key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (!ctrl) {
-            return false;
-        }
-        if (pages > 0) {
-            const bool back = shift || key.key() == Qt::Key_Backtab;
-            const int current = std::max(m_currentPage, 0);
-            SelectPage(back ? (current + pages - 1) % pages : (current + 1) % pages);
-        }
-        return true;
-    case Qt::Key_F5:
-        if ((modifiers & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
-            return false;
-        }
-        ReceiveWithWatchdog();
-        return true;
-    case Qt::Key_F6:
-        // Store: its command is not part of this window yet.
-        return (modifiers & (Qt::ControlModifier | Qt::AltModifier)) == 0;
-    case Qt::Key_1:
-    case Qt::Key_2:
-    case Qt::Key_3:
-    case Qt::Key_4:
-        if (ctrl) {
-            MoveFocusToStrip(key.key() - Qt::Key_1);
-        }
-        return false;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BracketRight:
-        if (ctrl) {
-            MoveFocusAcrossStrips(key.key() == Qt::Key_BracketLeft ? -1 : 1);
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
-std::pair<int, int> CCalderaDlg::FocusPosition() const
-{
-    const QWidget *focus = focusWidget();
-    if (focus == nullptr) {
-        return {-1, -1};
-    }
-    for (int strip = 0; strip < kPartStripCount; ++strip) {
-        const CPanel *panel = m_partStrips[static_cast<std::size_t>(strip)].get();
-        for (int i = 0; panel != nullptr && i < panel->ControlCount(); ++i) {
-            IMidiWnd *control = panel->Control(i);
-            if (control == nullptr) {
-                continue;
-            }
-            const QWidget *window = control->GetWindow();
-            if (window == focus || window->isAncestorOf(focus)) {
-                return {strip, i};
-            }
-        }
-    }
-    return {-1, -1};
-}
-
-void CCalderaDlg::FocusControl(CPanel &panel, int index)
-{
-    if (IMidiWnd *control = panel.Control(index)) {
-        control->GetWindow()->setFocus(Qt::ShortcutFocusReason);
-    }
-}
-
-void CCalderaDlg::MoveFocusToStrip(int strip)
-{
-    CPanel *panel = PartStrip(strip);
-    if (panel == nullptr) {
-        return;
-    }
-    const auto [current, index] = FocusPosition();
-    if (current >= 0) {
-        FocusControl(*panel, index);
-        return;
-    }
-    if (IMidiWnd *voice = panel->FindControl("Voice", -1)) {
-        voice->GetWindow()->setFocus(Qt::ShortcutFocusReason);
-        return;
-    }
-    // Without a voice selector the first control that takes the focus stands in for it.
-    for (int i = 0; i < panel->ControlCount(); ++i) {
-        IMidiWnd *control = panel->Control(i);
-        if (control != nullptr && control->GetWindow()->isVisible() &&
-            (control->GetWindow()->focusPolicy() & Qt::TabFocus) != 0) {
-            control->GetWindow()->setFocus(Qt::ShortcutFocusReason);
-            return;
-        }
-    }
-}
-
-void CCalderaDlg::MoveFocusAcrossStrips(int step)
-{
-    const auto [current, index] = FocusPosition();
-    if (current < 0) {
-        return;
-    }
-    const int target = (current + step + kPartStripCount) % kPartStripCount;
-    if (CPanel *panel = PartStrip(target)) {
-        FocusControl(*panel, index);
     }
 }

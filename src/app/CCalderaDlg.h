@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CCalderaCommands.h"
+#include "app/CWindowKeys.h"
 #include "device/BankVector.h"
 #include "device/CColorTable.h"
 #include "device/IMidiAppWnd.h"
@@ -22,8 +24,6 @@ class ISettingsStore;
 class IUiDispatcher;
 class QAction;
 class QEventLoop;
-class QKeyEvent;
-class QMenu;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -117,30 +117,34 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     void Run();
 
     // IMidiAppWnd ------------------------------------------------------------------------------
-    void OnReceive(const CMidiBuffer &buffer) override;
-    void OnConnected() override;
+    // The receive command answers what the device reports.
+    void OnReceive(const CMidiBuffer &buffer) override { m_commands->OnReceive(buffer); }
+    void OnConnected() override { m_commands->OnConnected(); }
     void OnModified() override;
     void SetStatusText(const std::string &text, int part) override;
-    void OnPatchSelected(int address) override;
-    void OnDumpFinished() override;
+    void OnPatchSelected(int address) override { m_commands->OnPatchSelected(address); }
+    void OnDumpFinished() override { m_commands->OnDumpFinished(); }
 
     // Operations the commands use -------------------------------------------------------------
 
     /// Asks for the performance edit buffer and arms the Performance-mode watchdog (connected
-    /// only).
-    void ReceiveWithWatchdog();
+    /// only); the receive command.
+    void ReceiveWithWatchdog() { m_commands->ReceiveWithWatchdog(); }
     /// Stops the watchdog and asks for the performance edit buffer without re-arming it.
-    void RequestPerformance();
+    void RequestPerformance() { m_commands->RequestPerformance(); }
+    /// Repaints the window and every panel in the colours of the table.
+    void RepaintAll();
     /// Shows page index of the part strips (tab strip, parts caption, every strip).
     void SelectPage(int index);
     int CurrentPage() const { return m_currentPage; }
     int PageCount() const;
     /// Which part strip (0..3) and which control in it hold the keyboard focus; -1, -1 for none.
-    std::pair<int, int> FocusPosition() const;
+    std::pair<int, int> FocusPosition() const
+    {
+        return m_keys ? m_keys->FocusPosition() : std::pair<int, int>(-1, -1);
+    }
     /// Takes the PLG board names and voice banks of the three slots into the PLG strips.
     void RefreshPlgStrips();
-    /// "<category>:<name>" of the performance shown in the selection panel.
-    std::string PerformanceTitle() const;
 
     // Parts, for the commands and the tests ----------------------------------------------------
 
@@ -155,36 +159,24 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     CMidiTabCtrl *PageTabs() const { return m_tabs; }
     QPushButton *CommandButton(int id) const;
     /// The menu action of a command id, or null.
-    QAction *Action(int id) const;
+    QAction *Action(int id) const { return m_commands->Action(id); }
     QString StatusText(int part) const;
-    bool IsWatchdogArmed() const { return m_watchdogTimer.isActive(); }
+    bool IsWatchdogArmed() const { return m_commands->IsWatchdogArmed(); }
+    CCalderaCommands &Commands() { return *m_commands; }
 
   protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:
     class CWorkspace;
 
     void Initialise();
-    void CreateMenus();
     void CreateStatusBar();
     void CreateButtons();
     void CreatePanels();
     void FitWindow();
     QWidget *MakePlaceholder(int dluX, int dluY);
-    QAction *AddCommand(QMenu *menu, int id, const QString &text, bool enabled);
-    void OnWatchdog();
-    void ShowColors();
-    void ShowAbout();
-    void OpenManual();
     void SaveColors();
-    /// The keyboard table; true when the key was consumed.
-    bool HandleKey(QKeyEvent &key);
-    void MoveFocusToStrip(int strip);
-    void MoveFocusAcrossStrips(int step);
-    void FocusControl(CPanel &panel, int index);
-    void RepaintAll();
     /// Widget pixels for template pixels.
     int Px(double templatePixels) const;
 
@@ -192,6 +184,10 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     ISettingsStore &m_settings; // not owned
     CColorTable m_colors;
     std::unique_ptr<CMotifES> m_device;
+    // The commands and the keyboard table go before the device they use (member order; the
+    // keyboard table first of all, see the destructor).
+    std::unique_ptr<CCalderaCommands> m_commands;
+    std::unique_ptr<CWindowKeys> m_keys;
     BankVector m_voiceBanks;
     double m_scale = 1.0;
     bool m_started = false;
@@ -216,13 +212,6 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     std::array<std::unique_ptr<CPanel>, kPlgStripCount> m_plgStrips;
 
     QTimer m_connectTimer;
-    QTimer m_watchdogTimer;
     QPointer<QWidget> m_splash;
     QEventLoop *m_runLoop = nullptr; // while Run waits
-
-    // The key event last seen by the filter and the widget it was sent to, so that a key that
-    // travels up to the parent widgets is handled once.
-    const QEvent *m_lastKey = nullptr;
-    quint64 m_lastKeyTime = 0;
-    QPointer<QObject> m_lastKeyTarget;
 };

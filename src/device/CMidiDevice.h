@@ -166,6 +166,8 @@ class CMidiDevice : public IMidiInputSink,
     int SendFile(const std::string &path, DoneCallback done = {});
     /// Queues a pause without a message (it delays everything queued after it).
     void Wait(int pauseMs, DoneCallback done = {});
+    /// Posts done(false) when a send queued nothing.
+    void NothingQueued(DoneCallback done);
 
     // Parameters -----------------------------------------------------------------------------
 
@@ -250,9 +252,6 @@ class CMidiDevice : public IMidiInputSink,
     CMidiDevice(IMidiService &service, IUiDispatcher &dispatcher, ISettingsStore &settings,
                 const IResources &resources, MidiErrorCallback onError = {},
                 CSendQueue::Sleeper sleeper = {});
-
-    /// Posts done(false) when a send queued nothing.
-    void NothingQueued(DoneCallback done);
 
     IMidiService &m_service;       // not owned
     IUiDispatcher &m_dispatcher;   // not owned

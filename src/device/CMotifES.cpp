@@ -1,6 +1,7 @@
 #include "device/CMotifES.h"
 
 #include "device/CMotifES_Buffer.h"
+#include "device/CPerformanceTransfer.h"
 #include "device/DumpReader.h"
 #include "device/IMidiAppWnd.h"
 #include "device/ParameterAddress.h"
@@ -132,17 +133,8 @@ bool CMotifES::StoreLocation(int program, const MidiWord &bank, const MidiBuffer
         NothingQueued(std::move(done));
         return false;
     }
-    // The header names the destination; the blocks keep their edit-buffer addresses.
-    if (!SendBulkBlock((kBulkHeaderHigh << 16) | location, "")) {
-        NothingQueued(std::move(done));
-        return false;
-    }
-    for (const auto &block : *blocks) {
-        if (block != nullptr) {
-            SendBuffer(*block);
-        }
-    }
-    return SendBulkBlock((kBulkFooterHigh << 16) | location, "", m_intervalMs, std::move(done));
+    CPerformanceTransfer transfer(*this);
+    return transfer.StoreBlocks(*blocks, location, StorePacing::Burst, std::move(done)) > 0;
 }
 
 std::string CMotifES::FormatParameterRequest(const ParameterRef &parameter) const

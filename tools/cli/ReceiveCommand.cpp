@@ -6,10 +6,8 @@
 
 #ifdef CALDERA_HAVE_PLATFORM
 #include "CliMidi.h"
+#include "device/CPerformanceTransfer.h"
 #include "device/ParameterAddress.h"
-#include "device/PerformanceCapture.h"
-#include "midi/CBuffer.h"
-#include "midi/MidiBufferVector.h"
 #endif
 
 #include <string>
@@ -33,36 +31,6 @@ void PrintUsage(std::ostream &out)
 }
 
 #ifdef CALDERA_HAVE_PLATFORM
-/// The capture list of a whole performance, with the header and footer of location.
-void SetCaptureList(MidiBufferVector &capture, int location)
-{
-    SetWholePerformanceCaptureList(capture);
-    auto &addresses = capture.CaptureAddresses().Items();
-    addresses.front() = static_cast<std::uint32_t>((CMotifES::kBulkHeaderHigh << 16) | location);
-    addresses.back() = static_cast<std::uint32_t>((CMotifES::kBulkFooterHigh << 16) | location);
-}
-
-/// True when capture holds the list's blocks once each, in the list's order.
-bool IsComplete(const MidiBufferVector &capture)
-{
-    const auto &addresses = capture.CaptureAddresses().Items();
-    if (capture.Size() != addresses.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        if (static_cast<std::uint32_t>(capture[i]->Address()) != addresses[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool FooterArrived(const MidiBufferVector &capture)
-{
-    return !capture.Empty() && static_cast<std::uint32_t>(capture[capture.Size() - 1]->Address()) ==
-                                   capture.CaptureAddresses().Items().back();
-}
-
 /// Receives the performance into bytes; "" or the error text.
 std::string ReceivePerformance(const std::string &inPort, const std::string &outPort, int location,
                                int timeoutMs, std::vector<std::uint8_t> &bytes, std::size_t &blocks)
@@ -73,42 +41,37 @@ std::string ReceivePerformance(const std::string &inPort, const std::string &out
     if (!instrument.Open(inPort, outPort, error) || !instrument.Connect(inPort, timeoutMs, error)) {
         return error;
     }
-    CMotifES &device = instrument.Device();
-    MidiBufferVector &capture = device.GetCaptureVector();
-    SetCaptureList(capture, location);
-    if (!device.SendHex(device.BuildBulkRequest(location))) {
+    CPerformanceTransfer transfer(instrument.Device());
+    if (!transfer.RequestPerformance(location)) {
         const std::string portError = instrument.FirstError();
         return portError.empty() ? "the request could not be sent on " + outPort : portError;
     }
     // Each block that arrives gives the instrument another timeoutMs for the next one.
     std::size_t seen = 0;
-    while (!FooterArrived(capture)) {
+    while (!transfer.FooterArrived()) {
         instrument.Dispatcher().RunUntil(
-            [&] { return capture.Size() != seen || FooterArrived(capture); },
+            [&] { return transfer.BlocksArrived() != seen || transfer.FooterArrived(); },
             std::chrono::milliseconds(timeoutMs));
-        if (capture.Size() == seen && !FooterArrived(capture)) {
+        if (transfer.BlocksArrived() == seen && !transfer.FooterArrived()) {
             break;
         }
-        seen = capture.Size();
+        seen = transfer.BlocksArrived();
     }
-    if (capture.Empty()) {
+    const ReceiveCheck check = transfer.CheckReceived();
+    switch (check.status) {
+    case ReceiveStatus::NothingArrived:
         return NoAnswerText(inPort, timeoutMs);
+    case ReceiveStatus::Incomplete:
+        return "incomplete dump: " + std::to_string(check.blocks) + " of " +
+               std::to_string(check.expected) + " blocks arrived in order; nothing written";
+    case ReceiveStatus::Damaged:
+        return "damaged block at " + AddressText(check.damagedAddress) +
+               " (byte count or checksum wrong); nothing written";
+    case ReceiveStatus::Complete:
+        break;
     }
-    if (!IsComplete(capture)) {
-        return "incomplete dump: " + std::to_string(capture.Size()) + " of " +
-               std::to_string(capture.CaptureAddresses().Size()) +
-               " blocks arrived in order; nothing written";
-    }
-    for (const auto &block : capture) {
-        if (!IsIntactBlock(*block)) {
-            return "damaged block at " + AddressText(block->Address()) +
-                   " (byte count or checksum wrong); nothing written";
-        }
-    }
-    CBuffer whole;
-    capture.Concatenate(whole);
-    bytes = whole.Bytes();
-    blocks = capture.Size();
+    bytes = transfer.ReceivedBytes();
+    blocks = check.blocks;
     return "";
 }
 #endif

@@ -6,10 +6,9 @@
 #ifdef CALDERA_HAVE_PLATFORM
 #include "CliMidi.h"
 #include "device/CMotifES.h"
+#include "device/CPerformanceTransfer.h"
 #include "device/MemorySettingsStore.h"
-#include "midi/CBuffer.h"
 #include "midi/IUiDispatcher.h"
-#include "midi/MidiBufferVector.h"
 #include "platform/CRtMidiService.h"
 #include "templates/MemoryResources.h"
 
@@ -86,23 +85,17 @@ SendOutcome SendToPort(const std::vector<std::uint8_t> &bytes, const std::string
         return outcome;
     }
 
-    CBuffer file;
-    file.SetData(bytes);
-    MidiBufferVector messages;
-    messages.Split(file, device);
     // Each message followed by the interval, as a run of the editor; only those the port took
     // count as sent.
     std::atomic<int> sent = 0;
-    for (const auto &message : messages) {
-        device.SendBuffer(*message, intervalMs, [&sent](bool ok) {
-            if (ok) {
-                ++sent;
-            }
-        });
-    }
+    const int messages = CPerformanceTransfer(device).SendFile(bytes, intervalMs, [&sent](bool ok) {
+        if (ok) {
+            ++sent;
+        }
+    });
     // Generous: every message gets a few seconds on top of its interval.
     const auto limit =
-        std::chrono::milliseconds(static_cast<long long>(messages.Size()) * (intervalMs + 3000));
+        std::chrono::milliseconds(static_cast<long long>(messages) * (intervalMs + 3000));
     if (!device.GetSendQueue().WaitIdle(limit + std::chrono::seconds(1))) {
         std::lock_guard lock(errorsMutex);
         outcome.errors.push_back("the MIDI output did not take the messages in time");

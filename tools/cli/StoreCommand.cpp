@@ -6,7 +6,7 @@
 
 #ifdef CALDERA_HAVE_PLATFORM
 #include "CliMidi.h"
-#include "midi/CBuffer.h"
+#include "device/CPerformanceTransfer.h"
 #include "midi/MidiBufferVector.h"
 #endif
 
@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char *kCommand = "store";
 constexpr int kDefaultTimeoutMs = 5000;
-/// The empty block that makes the instrument write its memory to flash.
-constexpr int kWriteToFlashAddress = 0x110000;
 
 void PrintUsage(std::ostream &out)
 {
@@ -37,48 +35,33 @@ std::string StorePerformance(const std::vector<std::uint8_t> &bytes, const std::
 {
     const CQuietStderr quiet;
     CCliInstrument instrument;
-    CMotifES &device = instrument.Device();
-
-    CBuffer file;
-    file.SetData(bytes);
-    MidiBufferVector messages;
-    messages.Split(file, device);
-    // Only a header-to-footer dump can be re-addressed; anything else would land in the wrong
-    // place or overwrite a stored block with the header's address.
-    if (messages.Size() < 2 || messages[0]->Kind() != MidiBufferKind::BulkBlock ||
-        !messages[0]->Data().empty() ||
-        (messages[0]->Address() >> 16) != CMotifES::kBulkHeaderHigh ||
-        (messages[messages.Size() - 1]->Address() >> 16) != CMotifES::kBulkFooterHigh ||
-        !messages[messages.Size() - 1]->Data().empty()) {
+    CPerformanceTransfer transfer(instrument.Device());
+    MidiBufferVector dump;
+    if (!transfer.ReadPerformanceDump(bytes, dump)) {
         return "not a performance dump (bulk header, blocks, bulk footer)";
     }
-
     std::string error;
     if (!instrument.Open(inPort, outPort, error) ||
         (!inPort.empty() && !instrument.Connect(inPort, kDefaultTimeoutMs, error))) {
         return error;
     }
-    messages[0]->Relocate((CMotifES::kBulkHeaderHigh << 16) | location);
-    messages[messages.Size() - 1]->Relocate((CMotifES::kBulkFooterHigh << 16) | location);
-
     int wentOut = 0;
-    for (const auto &message : messages) {
-        device.SendBuffer(*message, device.GetInterval(), [&wentOut](bool ok) {
+    bool flashed = false;
+    transfer.Store(
+        dump, location, StorePacing::PacedWithFlash,
+        [&wentOut](bool ok) {
             if (ok) {
                 ++wentOut;
             }
-        });
-    }
-    bool flashed = false;
-    device.SendBulkBlock(kWriteToFlashAddress, "", device.GetInterval(),
-                         [&flashed](bool ok) { flashed = ok; });
-    const auto limit = std::chrono::milliseconds(static_cast<long long>(messages.Size() + 1) *
-                                                 (device.GetInterval() + 3000));
+        },
+        [&flashed](bool ok) { flashed = ok; });
+    const auto limit = std::chrono::milliseconds(static_cast<long long>(dump.Size() + 1) *
+                                                 (instrument.Device().GetInterval() + 3000));
     const bool drained = instrument.Drain(limit);
     // The done callbacks are posted; run the last of them.
     instrument.Dispatcher().RunUntil([] { return false; }, std::chrono::milliseconds(20));
     sent = wentOut;
-    if (!drained || !flashed || wentOut != static_cast<int>(messages.Size())) {
+    if (!drained || !flashed || wentOut != static_cast<int>(dump.Size())) {
         const std::string portError = instrument.FirstError();
         return portError.empty() ? "the MIDI output did not take every message" : portError;
     }

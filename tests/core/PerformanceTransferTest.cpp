@@ -1,0 +1,276 @@
+// The performance transfer: receiving a whole performance (finished by its footer), storing a
+// performance into a memory location, sending a file paced.
+
+#include "CaseName.h"
+#include "DeviceTestSupport.h"
+#include "EndToEndSupport.h"
+#include "device/CPerformanceTransfer.h"
+#include "device/ParameterAddress.h"
+#include "device/PerformanceCapture.h"
+#include "midi/HexText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kUser5Location = 0x4004;
+
+// ---- Receiving --------------------------------------------------------------------------------
+
+/// How the scripted instrument answers the bulk request of the edit buffer.
+struct ReceiveCase
+{
+    const char *name;
+    int dropIndex;    ///< index of the block that never arrives (-1: none)
+    int damagedIndex; ///< index of the block sent with a wrong checksum (-1: none)
+    bool footerArrives;
+    ReceiveStatus status;
+    std::size_t blocks;
+    int damagedAddress;
+};
+
+class TransferReceiveTest : public DeviceFixture, public testing::WithParamInterface<ReceiveCase>
+{
+  protected:
+    void SetUp() override { OpenQuietly(); }
+
+    /// The block at index of the whole-performance list as the instrument sends it: header and
+    /// footer empty, the others one data byte.
+    std::string Block(std::size_t index, bool damaged)
+    {
+        const auto address = static_cast<int>(WholePerformanceBlocks()[index]);
+        const bool frame = index == 0 || index + 1 == WholePerformanceBlocks().size();
+        std::vector<std::uint8_t> bytes =
+            ParseHexText(device->BuildBulkBlock(address, frame ? "" : "05 "));
+        if (damaged) {
+            bytes[bytes.size() - 2] ^= 0x01;
+        }
+        return HexText(bytes);
+    }
+};
+
+TEST_P(TransferReceiveTest, FinishesOnTheFooterAndChecksWhatArrived)
+{
+    const ReceiveCase &c = GetParam();
+    CPerformanceTransfer transfer(*device);
+    ASSERT_TRUE(transfer.RequestPerformance(CMotifES::kPerformanceEditBuffer));
+    Pump();
+    EXPECT_EQ(wire.Lines(), (Lines{"send F0 43 20 7F 00 0E 4F 00 F7"}));
+
+    const std::size_t count = WholePerformanceBlocks().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool footer = i + 1 == count;
+        if (static_cast<int>(i) == c.dropIndex || (footer && !c.footerArrives)) {
+            continue;
+        }
+        EXPECT_FALSE(transfer.FooterArrived()) << "before block " << i;
+        Receive(Block(i, static_cast<int>(i) == c.damagedIndex));
+    }
+    EXPECT_EQ(transfer.FooterArrived(), c.footerArrives);
+    const ReceiveCheck check = transfer.CheckReceived();
+    EXPECT_EQ(check.status, c.status);
+    EXPECT_EQ(check.blocks, c.blocks);
+    EXPECT_EQ(check.expected, count);
+    EXPECT_EQ(check.damagedAddress, c.damagedAddress);
+    EXPECT_EQ(transfer.BlocksArrived(), c.blocks);
+}
+
+const ReceiveCase kReceiveCases[] = {
+    {"Whole", -1, -1, true, ReceiveStatus::Complete, 21, -1},
+    {"MissingFooter", -1, -1, false, ReceiveStatus::Incomplete, 20, -1},
+    {"MissingPart2", 8, -1, true, ReceiveStatus::Incomplete, 20, -1},
+    {"DamagedReverb", -1, 2, true, ReceiveStatus::Damaged, 21, 0x300100},
+    {"MissingHeaderAndFooter", 0, -1, false, ReceiveStatus::Incomplete, 19, -1},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TransferReceiveTest, testing::ValuesIn(kReceiveCases), CaseName());
+
+TEST_F(DeviceFixture, TransferReceiveOfAUserPerformanceCapturesItsHeaderAndFooter)
+{
+    OpenQuietly();
+    CPerformanceTransfer transfer(*device);
+    EXPECT_EQ(transfer.CheckReceived().status, ReceiveStatus::NothingArrived);
+    ASSERT_TRUE(transfer.RequestPerformance(kUser5Location));
+    Pump();
+    EXPECT_EQ(wire.Lines(), (Lines{"send F0 43 20 7F 00 0E 40 04 F7"}));
+    const auto &addresses = device->GetCaptureVector().CaptureAddresses().Items();
+    EXPECT_EQ(addresses.front(), 0x0E4004u);
+    EXPECT_EQ(addresses.back(), 0x0F4004u);
+    EXPECT_EQ(addresses.size(), WholePerformanceBlocks().size());
+    // The edit buffer's footer does not end a receive of USER 5.
+    Receive(device->BuildBulkBlock(kWholePerformanceFooter, ""));
+    EXPECT_FALSE(transfer.FooterArrived());
+    EXPECT_EQ(transfer.CheckReceived().status, ReceiveStatus::NothingArrived);
+}
+
+// ---- Storing and sending ------------------------------------------------------------------------
+
+class TransferSendTest : public DeviceFixture
+{
+  protected:
+    void SetUp() override
+    {
+        OpenQuietly();
+        device->SetInterval(10);
+    }
+
+    static constexpr const char *kHeader = "F0 43 00 7F 00 00 00 0E 4F 00 23 F7";
+    static constexpr const char *kBlockA = "F0 43 00 7F 00 00 02 30 00 00 01 02 4B F7";
+    static constexpr const char *kFooter = "F0 43 00 7F 00 00 00 0F 4F 00 22 F7";
+};
+
+TEST_F(TransferSendTest, StoresAFileIntoUser5PacedThenWritesToFlash)
+{
+    CPerformanceTransfer transfer(*device);
+    MidiBufferVector dump;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(
+        ParseHexText(std::string(kHeader) + " " + kBlockA + " " + kFooter), dump));
+    std::vector<bool> heard;
+    std::vector<bool> done;
+    EXPECT_EQ(transfer.Store(
+                  dump, kUser5Location, StorePacing::PacedWithFlash,
+                  [&](bool sent) { heard.push_back(sent); },
+                  [&](bool sent) { done.push_back(sent); }),
+              3);
+    Pump();
+    EXPECT_EQ(wire.Lines(), (Lines{"send F0 43 00 7F 00 00 00 0E 40 04 2E F7", "wait 10",
+                                   std::string("send ") + kBlockA, "wait 10",
+                                   "send F0 43 00 7F 00 00 00 0F 40 04 2D F7", "wait 10",
+                                   "send F0 43 00 7F 00 00 00 11 00 00 6F F7", "wait 10"}));
+    EXPECT_EQ(heard, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(done, (std::vector<bool>{true}));
+}
+
+struct DumpCase
+{
+    const char *name;
+    const char *hex;
+    bool isDump;
+};
+
+class TransferDumpTest : public TransferSendTest, public testing::WithParamInterface<DumpCase>
+{};
+
+TEST_P(TransferDumpTest, OnlyAHeaderToFooterDumpCanBeStored)
+{
+    CPerformanceTransfer transfer(*device);
+    MidiBufferVector dump;
+    EXPECT_EQ(transfer.ReadPerformanceDump(ParseHexText(GetParam().hex), dump), GetParam().isDump);
+    EXPECT_TRUE(wire.Lines().empty());
+}
+
+const DumpCase kDumpCases[] = {
+    {"HeaderBlockFooter",
+     "F0 43 00 7F 00 00 00 0E 4F 00 23 F7 F0 43 00 7F 00 00 02 30 00 00 01 02 4B F7 "
+     "F0 43 00 7F 00 00 00 0F 4F 00 22 F7",
+     true},
+    {"HeaderAndFooter", "F0 43 00 7F 00 00 00 0E 4F 00 23 F7 F0 43 00 7F 00 00 00 0F 4F 00 22 F7",
+     true},
+    {"NoFooter", "F0 43 00 7F 00 00 00 0E 4F 00 23 F7 F0 43 00 7F 00 00 02 30 00 00 01 02 4B F7",
+     false},
+    {"NoHeader", "F0 43 00 7F 00 00 02 30 00 00 01 02 4B F7 F0 43 00 7F 00 00 00 0F 4F 00 22 F7",
+     false},
+    {"ParameterChangesOnly", "F0 43 10 7F 00 30 00 00 05 F7 F0 43 10 7F 00 30 00 01 06 F7", false},
+    {"Empty", "", false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TransferDumpTest, testing::ValuesIn(kDumpCases), CaseName());
+
+TEST_F(TransferSendTest, SendsAFileEachMessageFollowedByTheInterval)
+{
+    CPerformanceTransfer transfer(*device);
+    int sent = 0;
+    // A note-on between the messages is no parameter change or bulk block: it is left out.
+    const std::string file =
+        std::string("F0 43 10 7F 00 30 00 00 05 F7 90 3C 40 ") + kBlockA + " F0 7E 00 06 01 F7";
+    EXPECT_EQ(transfer.SendFile(ParseHexText(file), 25,
+                                [&](bool ok) {
+                                    if (ok) {
+                                        ++sent;
+                                    }
+                                }),
+              2);
+    Pump();
+    EXPECT_EQ(wire.Lines(), (Lines{"send F0 43 10 7F 00 30 00 00 05 F7", "wait 25",
+                                   std::string("send ") + kBlockA, "wait 25"}));
+    EXPECT_EQ(sent, 2);
+}
+
+TEST_F(TransferSendTest, AClosedOutputTakesNothingAndSaysSo)
+{
+    device->ClosePorts();
+    CPerformanceTransfer transfer(*device);
+    MidiBufferVector dump;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(
+        ParseHexText(std::string(kHeader) + " " + kBlockA + " " + kFooter), dump));
+    std::vector<bool> done;
+    EXPECT_EQ(transfer.StoreBlocks(dump, kUser5Location, StorePacing::Burst,
+                                   [&](bool sent) { done.push_back(sent); }),
+              0);
+    EXPECT_FALSE(transfer.RequestPerformance(CMotifES::kPerformanceEditBuffer));
+    dispatcher.RunAll();
+    EXPECT_TRUE(wire.Lines().empty());
+    EXPECT_EQ(done, (std::vector<bool>{false}));
+}
+
+// ---- Against the virtual instrument -------------------------------------------------------------
+
+using TransferEndToEndTest = EndToEndFixture;
+
+TEST_F(TransferEndToEndTest, AReceivedPerformanceStoredToUser5ComesBackTheSame)
+{
+    Connect();
+    CPerformanceTransfer transfer(*device);
+    ASSERT_TRUE(transfer.RequestPerformance(CMotifES::kPerformanceEditBuffer));
+    Pump();
+    ASSERT_TRUE(transfer.FooterArrived());
+    ASSERT_EQ(transfer.CheckReceived().status, ReceiveStatus::Complete);
+    const std::vector<std::uint8_t> edit = transfer.ReceivedBytes();
+
+    MidiBufferVector dump;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(edit, dump));
+    bool flashed = false;
+    EXPECT_EQ(transfer.Store(dump, kUser5Location, StorePacing::PacedWithFlash, {},
+                             [&](bool ok) { flashed = ok; }),
+              21);
+    Pump();
+    EXPECT_TRUE(flashed);
+
+    ASSERT_TRUE(transfer.RequestPerformance(kUser5Location));
+    Pump();
+    ASSERT_EQ(transfer.CheckReceived().status, ReceiveStatus::Complete);
+    const std::vector<std::uint8_t> user5 = transfer.ReceivedBytes();
+    // The same blocks; only the header and footer name USER 5.
+    MidiBufferVector sent;
+    MidiBufferVector back;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(edit, sent));
+    ASSERT_TRUE(transfer.ReadPerformanceDump(user5, back));
+    ASSERT_EQ(back.Size(), sent.Size());
+    EXPECT_EQ(back[0]->Address(), 0x0E4004);
+    EXPECT_EQ(back[back.Size() - 1]->Address(), 0x0F4004);
+    for (std::size_t i = 1; i + 1 < sent.Size(); ++i) {
+        EXPECT_EQ(DataOf(*back[i]), DataOf(*sent[i])) << AddressText(sent[i]->Address());
+    }
+    EXPECT_EQ(ModelUnhandled(), std::vector<std::string>{});
+}
+
+TEST_F(TransferEndToEndTest, ATruncatedBlockIsFoundDamaged)
+{
+    Connect();
+    sim->Host().Access([](CVirtualMotifES &model) {
+        SimFaults faults;
+        faults.truncateBlock = 0x310100;
+        model.SetFaults(faults);
+    });
+    CPerformanceTransfer transfer(*device);
+    ASSERT_TRUE(transfer.RequestPerformance(CMotifES::kPerformanceEditBuffer));
+    Pump();
+    const ReceiveCheck check = transfer.CheckReceived();
+    EXPECT_EQ(check.status, ReceiveStatus::Damaged);
+    EXPECT_EQ(check.damagedAddress, 0x310100);
+}
+
+} // namespace
