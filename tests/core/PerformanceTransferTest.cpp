@@ -183,9 +183,9 @@ TEST_F(TransferSendTest, SendsAFileEachMessageFollowedByTheInterval)
 {
     CPerformanceTransfer transfer(*device);
     int sent = 0;
-    // A note-on between the messages is no parameter change or bulk block: it is left out.
+    // The identity request between them is no parameter change or bulk block: it is left out.
     const std::string file =
-        std::string("F0 43 10 7F 00 30 00 00 05 F7 90 3C 40 ") + kBlockA + " F0 7E 00 06 01 F7";
+        std::string("F0 43 10 7F 00 30 00 00 05 F7 F0 7E 00 06 01 F7 ") + kBlockA;
     EXPECT_EQ(transfer.SendFile(ParseHexText(file), 25,
                                 [&](bool ok) {
                                     if (ok) {

@@ -27,6 +27,8 @@ struct CliRegistration
 constexpr int kCliOk = 0;
 constexpr int kCliFailed = 1;
 constexpr int kCliUsage = 2;
+/// How long the commands that talk to the instrument wait for an answer unless told otherwise.
+constexpr int kCliDefaultTimeoutMs = 5000;
 
 /// True when args holds "--help" or "-h".
 bool CliWantsHelp(const std::vector<std::string> &args);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char *kCommand = "receive";
-constexpr int kDefaultTimeoutMs = 5000;
 
 void PrintUsage(std::ostream &out)
 {
@@ -86,7 +85,7 @@ int RunReceive(const std::vector<std::string> &args)
     std::string outPort;
     std::string path;
     int location = kCliEditBufferLocation;
-    int timeoutMs = kDefaultTimeoutMs;
+    int timeoutMs = kCliDefaultTimeoutMs;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         const bool takesValue = arg == "--in" || arg == "--out" || arg == "-o" ||

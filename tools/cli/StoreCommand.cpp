@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char *kCommand = "store";
-constexpr int kDefaultTimeoutMs = 5000;
 
 void PrintUsage(std::ostream &out)
 {
@@ -42,7 +41,7 @@ std::string StorePerformance(const std::vector<std::uint8_t> &bytes, const std::
     }
     std::string error;
     if (!instrument.Open(inPort, outPort, error) ||
-        (!inPort.empty() && !instrument.Connect(inPort, kDefaultTimeoutMs, error))) {
+        (!inPort.empty() && !instrument.Connect(inPort, kCliDefaultTimeoutMs, error))) {
         return error;
     }
     int wentOut = 0;
