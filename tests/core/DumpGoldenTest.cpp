@@ -2,9 +2,8 @@
 // performance as the editor's controls show it, the same after a few changes across sections,
 // and the differences between the two.
 
-#include "binding/PerformanceDump.h"
-
 #include "GoldenFile.h"
+#include "binding/PerformanceDump.h"
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
 #include "device/CMotifES_Buffer.h"
