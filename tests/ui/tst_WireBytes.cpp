@@ -312,7 +312,10 @@ void TestWireBytes::requestsAndEditsSendTheRecordedBytes()
     }
 
     const std::string report = golden::Compare("wire-bytes.golden.txt", m_text);
-    QVERIFY2(report.empty(), report.c_str());
+    if (!report.empty()) {
+        qInfo().noquote() << QString::fromStdString(report); // whole: a failure text is cut short
+        QFAIL("the wire bytes differ from the golden file");
+    }
 }
 
 QTEST_MAIN(TestWireBytes)
