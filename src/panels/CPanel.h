@@ -1,8 +1,8 @@
 #pragma once
 
 #include "binding/ControlKind.h"
-#include "binding/IParameterSink.h"
 #include "device/IMidiPanel.h"
+#include "device/IParameterSink.h"
 
 #include <QPointer>
 #include <QWidget>
