@@ -351,12 +351,7 @@ void CMidiEdit::wheelEvent(QWheelEvent *event)
     if (!m_binding) {
         return;
     }
-    m_wheelRemainder += event->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        m_binding->OnWheel(up);
-    }
+    m_wheel.Turn(event->angleDelta().y(), [&](bool up) { m_binding->OnWheel(up); });
     Changed();
 }
 
@@ -419,10 +414,7 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
         m_binding->ClearTaps();
     }
     if (const auto key = ToEditKey(*event)) {
-        if (!event->isAutoRepeat()) {
-            m_heldKeys.insert(static_cast<int>(*key));
-        }
-        const bool partnerHeld = m_heldKeys.count(static_cast<int>(PartnerKey(*key))) != 0;
+        const bool partnerHeld = m_heldKeys.Press(*event, *key);
         if (m_binding->OnKey(*key, partnerHeld)) {
             Changed();
             return;
@@ -436,9 +428,7 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
 
 void CMidiEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    if (const auto key = ToEditKey(*event); key && !event->isAutoRepeat()) {
-        m_heldKeys.erase(static_cast<int>(*key));
-    }
+    m_heldKeys.Release(*event);
     QWidget::keyReleaseEvent(event);
 }
 
@@ -452,7 +442,7 @@ void CMidiEdit::focusInEvent(QFocusEvent *)
 
 void CMidiEdit::focusOutEvent(QFocusEvent *)
 {
-    m_heldKeys.clear();
+    m_heldKeys.Clear();
     if (m_binding) {
         m_binding->StopLearning();
     }

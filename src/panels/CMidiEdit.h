@@ -4,6 +4,7 @@
 #include "binding/ValueStepping.h"
 #include "panels/CBoundControl.h"
 #include "panels/CPanelDlg.h"
+#include "panels/EditKeys.h"
 #include "panels/FieldPainting.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 
 class QMenu;
 
@@ -77,7 +77,7 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     CRelativeDrag m_relativeDrag;
     QPoint m_dragStartGlobal;
     HotArrow m_hotArrow = HotArrow::None;
-    int m_wheelRemainder = 0;
-    std::set<int> m_heldKeys;   // EditKey values held down
+    CWheelNotches m_wheel;
+    CHeldKeys m_heldKeys;
     QPointer<CPanelDlg> m_page; // owned
 };

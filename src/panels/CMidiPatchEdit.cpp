@@ -228,12 +228,8 @@ void CMidiPatchEdit::wheelEvent(QWheelEvent *event)
     if (!m_binding) {
         return;
     }
-    m_wheelRemainder += event->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        Step(up ? PatchStep::PreviousPatch : PatchStep::NextPatch);
-    }
+    m_wheel.Turn(event->angleDelta().y(),
+                 [&](bool up) { Step(up ? PatchStep::PreviousPatch : PatchStep::NextPatch); });
 }
 
 // Bank menu and patch dialog

@@ -4,6 +4,7 @@
 #include "device/CBankMenu.h"
 #include "dialogs/CPatchDlg.h"
 #include "panels/CBoundControl.h"
+#include "panels/EditKeys.h"
 #include "panels/FieldPainting.h"
 #include "panels/IPatchBanks.h"
 
@@ -77,6 +78,6 @@ class CMidiPatchEdit : public CBoundControl<CPatchBinding>, public IPatchBanks, 
     QTimer m_guardTimer; // clears the popup guard, 50 ms single shot
     bool m_popupGuard = false;
     HotArrow m_hotArrow = HotArrow::None;
-    int m_wheelRemainder = 0;
+    CWheelNotches m_wheel;
     QPointer<CPatchDlg> m_dialog; // on the stack of OpenPatchDialog while it runs
 };

@@ -276,12 +276,7 @@ void CMidiRange::wheelEvent(QWheelEvent *event)
         return;
     }
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
-    m_wheelRemainder += event->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        m_binding->OnWheel(up, ctrl);
-    }
+    m_wheel.Turn(event->angleDelta().y(), [&](bool up) { m_binding->OnWheel(up, ctrl); });
     Changed();
 }
 
@@ -294,10 +289,7 @@ void CMidiRange::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (const auto key = ToEditKey(*event)) {
-        if (!event->isAutoRepeat()) {
-            m_heldKeys.insert(static_cast<int>(*key));
-        }
-        const bool partnerHeld = m_heldKeys.count(static_cast<int>(PartnerKey(*key))) != 0;
+        const bool partnerHeld = m_heldKeys.Press(*event, *key);
         const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
         if (m_binding->OnKey(*key, partnerHeld, ctrl)) {
             Changed();
@@ -313,9 +305,7 @@ void CMidiRange::keyPressEvent(QKeyEvent *event)
 
 void CMidiRange::keyReleaseEvent(QKeyEvent *event)
 {
-    if (const auto key = ToEditKey(*event); key && !event->isAutoRepeat()) {
-        m_heldKeys.erase(static_cast<int>(*key));
-    }
+    m_heldKeys.Release(*event);
     QWidget::keyReleaseEvent(event);
 }
 
@@ -326,7 +316,7 @@ void CMidiRange::focusInEvent(QFocusEvent *)
 
 void CMidiRange::focusOutEvent(QFocusEvent *)
 {
-    m_heldKeys.clear();
+    m_heldKeys.Clear();
     if (m_binding) {
         m_binding->StopLearning();
     }

@@ -3,12 +3,12 @@
 #include "binding/CRangeBinding.h"
 #include "binding/ValueStepping.h"
 #include "panels/CBoundControl.h"
+#include "panels/EditKeys.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
-#include <set>
 
 /// The range control (kind 6) of "range": a low and a high value on two parameters, shown as a
 /// bar or as a small keyboard with the low text at the left and the high text at the right. A
@@ -62,6 +62,6 @@ class CMidiRange : public CBoundControl<CRangeBinding>
     RangeDrag m_dragMode = RangeDrag::None;
     CRelativeDrag m_drag;
     QPoint m_pressGlobal; // where the pointer goes back after a relative drag
-    int m_wheelRemainder = 0;
-    std::set<int> m_heldKeys; // EditKey values held down
+    CWheelNotches m_wheel;
+    CHeldKeys m_heldKeys;
 };
