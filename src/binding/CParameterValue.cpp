@@ -1,7 +1,7 @@
 #include "binding/CParameterValue.h"
 
 #include "binding/BindingRules.h"
-#include "binding/IParameterSink.h"
+#include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
 CParameterValue::CParameterValue(ParameterRef parameter, int mask, IParameterSink *sink,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "binding/ControlKind.h"
-#include "binding/IParameterSink.h"
 #include "device/IMidiPanel.h"
 #include "device/IPanelDevice.h"
+#include "device/IParameterSink.h"
 
 #include <QPointer>
 #include <QWidget>
