@@ -30,7 +30,7 @@ CMidiCheckBox::CMidiCheckBox(CPanel *panel) : CMidiWnd<QAbstractButton>(panel)
 
 bool CMidiCheckBox::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    CheckInfo check = ExtendedInfo<CheckInfo>(info);
+    CheckInfo check = info;
     IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
     m_binding = std::make_unique<CCheckBinding>(std::move(check), sink, m_panel);
     if (!CreateWindow(rect, parent, id)) {

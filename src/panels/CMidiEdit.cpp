@@ -89,7 +89,7 @@ CMidiEdit::~CMidiEdit()
 
 bool CMidiEdit::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    EditInfo edit = ExtendedInfo<EditInfo>(info);
+    EditInfo edit = info;
     IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
     m_binding = std::make_unique<CEditBinding>(std::move(edit), sink, m_panel);
     m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);

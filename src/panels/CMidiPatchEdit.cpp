@@ -105,7 +105,7 @@ CMidiPatchEdit::~CMidiPatchEdit() = default;
 
 bool CMidiPatchEdit::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    PatchInfo patch = ExtendedInfo<PatchInfo>(info);
+    PatchInfo patch = info;
     CMidiDevice *device = m_panel != nullptr ? m_panel->Services().device : nullptr;
     IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
     IPatchSink *patchSink = m_panel != nullptr ? m_panel->Services().patchSink : nullptr;

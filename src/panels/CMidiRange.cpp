@@ -67,7 +67,7 @@ CMidiRange::CMidiRange(CPanel *panel) : CMidiWnd<QWidget>(panel)
 
 bool CMidiRange::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    RangeInfo range = ExtendedInfo<RangeInfo>(info);
+    RangeInfo range = info;
     IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
     m_binding = std::make_unique<CRangeBinding>(std::move(range), sink, m_panel);
     m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);

@@ -76,7 +76,7 @@ CMidiString::~CMidiString()
 
 bool CMidiString::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    StringInfo field = ExtendedInfo<StringInfo>(info);
+    StringInfo field = info;
     IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
     m_binding = std::make_unique<CStringBinding>(std::move(field), sink, m_panel);
     if (!CreateWindow(rect, parent, id)) {
