@@ -1,7 +1,7 @@
 #include "binding/CCheckBinding.h"
 
 #include "binding/BindingRules.h"
-#include "binding/IParameterSink.h"
+#include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
 namespace {

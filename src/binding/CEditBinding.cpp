@@ -1,6 +1,6 @@
 #include "binding/CEditBinding.h"
 
-#include "binding/IParameterSink.h"
+#include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
 CEditBinding::CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel)

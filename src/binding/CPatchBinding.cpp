@@ -1,8 +1,8 @@
 #include "binding/CPatchBinding.h"
 
-#include "binding/IParameterSink.h"
 #include "binding/IPatchSink.h"
 #include "device/BankVector.h"
+#include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "binding/CStringBinding.h"
 
-#include "binding/IParameterSink.h"
+#include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "binding/ItemReader.h"
 
 #include "binding/BindingRules.h"
-#include "binding/IParameterSink.h"
+#include "device/IParameterSink.h"
 #include "templates/XmlElement.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MidiWord.h"
+#include "base/MidiWord.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/Containers.h"
+#include "base/Containers.h"
 #include "device/IBankNames.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "device/CColorTable.h"
 
+#include "base/ColorMath.h"
 #include "device/AppSettings.h"
-#include "device/ColorMath.h"
 #include "device/ISettingsStore.h"
 
 #include <algorithm>

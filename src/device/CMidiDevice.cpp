@@ -1,11 +1,11 @@
 #include "device/CMidiDevice.h"
 
+#include "base/MidiWord.h"
 #include "device/AppSettings.h"
 #include "device/IDumpReceiver.h"
 #include "device/IMidiAppWnd.h"
 #include "device/IMidiPanel.h"
 #include "device/ISettingsStore.h"
-#include "device/MidiWord.h"
 #include "device/ParameterAddress.h"
 #include "midi/CBuffer.h"
 #include "midi/CMidiBuffer.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "binding/IParameterSink.h"
+#include "base/Containers.h"
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
-#include "device/Containers.h"
 #include "device/IBankNames.h"
+#include "device/IParameterSink.h"
 #include "device/SysexTemplate.h"
 #include "midi/CMidiInPort.h"
 #include "midi/CMidiOutPort.h"

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/MidiWord.h"
 #include "device/BankVector.h"
 #include "device/CMidiDevice.h"
 #include "device/CPlgBoards.h"
 #include "device/IDumpReaderHost.h"
 #include "device/IMotifDumpInfo.h"
 #include "device/IMotifSender.h"
-#include "device/MidiWord.h"
 #include "device/MotifTemplates.h"
 #include "device/VoiceCopy.h"
 

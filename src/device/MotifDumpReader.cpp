@@ -1,7 +1,7 @@
 #include "device/MotifDumpReader.h"
 
+#include "base/MidiWord.h"
 #include "device/IMotifDumpInfo.h"
-#include "device/MidiWord.h"
 #include "midi/CMidiBuffer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "dialogs/CColorsDlg.h"
 
-#include "device/ColorMath.h"
+#include "base/ColorMath.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -2,8 +2,8 @@
 
 #include "binding/CPanelPlan.h"
 #include "binding/ControlKind.h"
-#include "binding/IParameterSink.h"
 #include "device/IMidiPanel.h"
+#include "device/IParameterSink.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "binding/IParameterSink.h"
 #include "device/CMotifES_Buffer.h"
+#include "device/IParameterSink.h"
 #include "device/ParameterAddress.h"
 #include "templates/XmlDocument.h"
 

@@ -1,6 +1,6 @@
 #include "CaseName.h"
+#include "base/ColorMath.h"
 #include "device/CColorTable.h"
-#include "device/ColorMath.h"
 #include "device/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>

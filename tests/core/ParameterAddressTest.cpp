@@ -1,7 +1,7 @@
 #include "device/ParameterAddress.h"
 
 #include "CaseName.h"
-#include "device/MidiWord.h"
+#include "base/MidiWord.h"
 
 #include <gtest/gtest.h>
 

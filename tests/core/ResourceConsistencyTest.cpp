@@ -2,7 +2,7 @@
 // names exists, and every effect type a combo can select has its page of parameters.
 
 #include "CaseName.h"
-#include "device/MidiWord.h"
+#include "base/MidiWord.h"
 #include "templates/IniFile.h"
 #include "templates/TextFile.h"
 #include "templates/ValueList.h"

@@ -3,7 +3,7 @@
 // match back when the instrument reports a value.
 
 #include "CaseName.h"
-#include "device/MidiWord.h"
+#include "base/MidiWord.h"
 #include "templates/IniFile.h"
 #include "templates/ValueList.h"
 

@@ -1,4 +1,4 @@
-#include "device/MidiWord.h"
+#include "base/MidiWord.h"
 
 void MidiWord::SetBankKey(int key)
 {

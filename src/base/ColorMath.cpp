@@ -1,4 +1,4 @@
-#include "device/ColorMath.h"
+#include "base/ColorMath.h"
 
 #include <algorithm>
 #include <cmath>
