@@ -189,7 +189,8 @@ void CPanelPlan::ReadElement(const CXmlElement &element, Walk &walk)
         Add(ControlKind::Label, info);
     } else if (tag == "button") {
         const int index = Add(ControlKind::Button, ReadButtonInfo(element, context));
-        PlannedControl *button = index >= 0 ? &m_controls[static_cast<std::size_t>(index)] : nullptr;
+        PlannedControl *button =
+            index >= 0 ? &m_controls[static_cast<std::size_t>(index)] : nullptr;
         if (button != nullptr && !button->info.section.empty() &&
             !button->info.subsection.empty() && index >= 1) {
             button->selector = index - 1;

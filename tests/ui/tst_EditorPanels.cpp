@@ -96,8 +96,8 @@ std::vector<Listed> FromPlan(CXmlDocument &document, const std::string &section,
     std::vector<Listed> listed;
     for (const PlannedControl &control : plan.Controls()) {
         if (const char *kind = KindName(control.kind)) {
-            listed.push_back(
-                {section, part, control.info.title, kind, ListedAddress(control.kind, control.info)});
+            listed.push_back({section, part, control.info.title, kind,
+                              ListedAddress(control.kind, control.info)});
         }
     }
     return listed;
