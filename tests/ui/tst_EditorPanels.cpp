@@ -146,6 +146,8 @@ void TestEditorPanels::panelsAndDumpListTheSameControls()
                 }
                 QVERIFY2(opener != nullptr, entry.section);
                 pages.push_back(std::make_unique<CPanelDlg>(&window, services));
+                // The offscreen platform cannot raise the page it shows.
+                QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
                 QVERIFY(pages.back()->Open(opener->GetInfo(), kNoAddress, ""));
                 built = &pages.back()->Panel();
             } else {
