@@ -14,8 +14,10 @@ long long BitMask(int bit)
 
 } // namespace
 
-CCheckBinding::CCheckBinding(CheckInfo info, IParameterSink *sink, IBindingPanel *panel)
-    : m_info(std::move(info)), m_sink(sink), m_panel(panel)
+CCheckBinding::CCheckBinding(CheckInfo info, IParameterSink *sink, IBindingPanel *panel,
+                             ITimerService *timers)
+    : m_info(std::move(info)), m_sink(sink), m_panel(panel),
+      m_parameter(m_info.parameter, 0, sink, timers, {})
 {}
 
 std::string CCheckBinding::AccessibleText() const
@@ -30,11 +32,11 @@ int CCheckBinding::HotKey() const
 
 bool CCheckBinding::Receive(const CMidiBuffer &message)
 {
-    const std::optional<long long> value = ReadParameterValue(m_info.parameter, message);
+    const std::optional<long long> value = m_parameter.Read(message);
     if (!value) {
         return false;
     }
-    m_fullValue = *value;
+    m_parameter.SetFullValue(*value);
     if (m_info.bit != -1) {
         SetState(*value & BitMask(m_info.bit));
     } else if (m_info.value == -1) {
@@ -64,11 +66,10 @@ void CCheckBinding::Click()
         m_sink->OnModified();
     }
     SetState(m_state == 0 ? 1 : 0);
-    if (m_info.parameter.EffectiveAddress() == kNoAddress || m_sink == nullptr) {
+    if (!m_parameter.HasAddress() || m_sink == nullptr) {
         return;
     }
-    m_sink->SendParameterChange(m_info.parameter, ValueToSend(Checked()), true);
-    m_sink->SendParameterRequest(m_info.parameter);
+    m_parameter.Send(ValueToSend(Checked()), true);
     if (m_info.requestId > 0) {
         m_sink->RequestAllPanels(m_info.requestId);
     }
@@ -88,7 +89,7 @@ long long CCheckBinding::ValueToSend(bool checked) const
 {
     if (m_info.bit != -1) {
         const long long mask = BitMask(m_info.bit);
-        return (checked ? mask : 0) | (m_fullValue & ~mask);
+        return (checked ? mask : 0) | (FullValue() & ~mask);
     }
     if (m_info.value != -1) {
         return checked ? m_info.value + 1LL : 0;
@@ -98,9 +99,8 @@ long long CCheckBinding::ValueToSend(bool checked) const
 
 void CCheckBinding::Request()
 {
-    if (m_info.noRequest != 0 || m_sink == nullptr ||
-        m_info.parameter.EffectiveAddress() == kNoAddress) {
+    if (m_info.noRequest != 0) {
         return;
     }
-    m_sink->SendParameterRequest(m_info.parameter);
+    m_parameter.Request();
 }

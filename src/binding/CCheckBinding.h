@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/CParameterValue.h"
 #include "binding/ItemInfo.h"
 
 #include <string>
@@ -7,6 +8,7 @@
 class CMidiBuffer;
 class IBindingPanel;
 class IParameterSink;
+class ITimerService;
 
 /// The logic of a check box without pixels: one bit of a parameter (several boxes may share the
 /// parameter, each keeping the last full value so it changes only its own bit), a whole value,
@@ -15,8 +17,10 @@ class IParameterSink;
 class CCheckBinding
 {
   public:
-    /// sink (the device) and panel may be null; neither is owned and both must outlive this.
-    CCheckBinding(CheckInfo info, IParameterSink *sink, IBindingPanel *panel);
+    /// sink (the device) and panel may be null; neither is owned and both must outlive this. A
+    /// check box sends at once; timers is taken for the same shape as the other bindings.
+    CCheckBinding(CheckInfo info, IParameterSink *sink, IBindingPanel *panel,
+                  ITimerService *timers = nullptr);
     CCheckBinding(const CCheckBinding &) = delete;
     CCheckBinding &operator=(const CCheckBinding &) = delete;
 
@@ -24,7 +28,9 @@ class CCheckBinding
     /// The state number: checked when not 0.
     long long State() const { return m_state; }
     bool Checked() const { return m_state != 0; }
-    long long FullValue() const { return m_fullValue; }
+    long long FullValue() const { return m_parameter.FullValue(); }
+    /// The value other controls are enabled by: 1 checked, 0 not.
+    int EnablingValue() const { return Checked() ? 1 : 0; }
     /// The text for accessibility tools: title + " checked" or " not checked".
     std::string AccessibleText() const;
     /// The key code of the box's hot key (HotKeyCode), 0 for none.
@@ -57,6 +63,6 @@ class CCheckBinding
     CheckInfo m_info;
     IParameterSink *m_sink = nullptr; // not owned
     IBindingPanel *m_panel = nullptr; // not owned
+    CParameterValue m_parameter;
     long long m_state = 0;
-    long long m_fullValue = 0;
 };

@@ -3,8 +3,15 @@
 #include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
-CEditBinding::CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel)
-    : m_info(std::move(info)), m_sink(sink), m_panel(panel)
+CEditBinding::CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel,
+                           ITimerService *timers)
+    : m_info(std::move(info)), m_sink(sink), m_panel(panel),
+      m_parameter(m_info.parameter, m_info.mask, sink, timers, [this](int pending) {
+          SetValue(pending, true);
+          if (m_sentListener) {
+              m_sentListener(true);
+          }
+      })
 {}
 
 void CEditBinding::LoadValueList(const CIniFile *store)
@@ -20,7 +27,7 @@ std::string CEditBinding::Text() const
 
 bool CEditBinding::Receive(const CMidiBuffer &message)
 {
-    const std::optional<long long> raw = ReadParameterValue(m_info.parameter, message);
+    const std::optional<long long> raw = m_parameter.Read(message);
     if (!raw) {
         return false;
     }
@@ -29,28 +36,25 @@ bool CEditBinding::Receive(const CMidiBuffer &message)
     if (m_info.combo && !values.Empty() && EntryCarriesNumbers(values[0])) {
         result = ComboIndexFromRaw(values, result);
     }
-    m_fullValue = result;
-    if (m_sendPending) {
+    m_parameter.SetFullValue(result);
+    if (m_parameter.HasPendingSend()) {
         // A value the user has just set waits to be sent; a reply to an earlier send must not
         // replace it, or the end of a drag would send the stale value back.
         return true;
     }
-    if (m_info.mask != 0) {
-        result &= m_info.mask;
-    }
-    SetValue(static_cast<int>(result), false);
+    SetValue(static_cast<int>(m_parameter.Masked(result)), false);
     return true;
 }
 
 bool CEditBinding::SetValue(int value, bool send)
 {
-    m_pendingValue = value;
+    m_parameter.SetPendingValue(value);
     m_learning = false;
     value = ClampValue(value, m_info.min, m_info.max);
-    if (value == m_value && !send) {
+    if (value == Value() && !send) {
         return false;
     }
-    m_value = value;
+    m_parameter.SetValue(value);
     if (m_panel != nullptr) {
         m_panel->UpdateEnables(m_info.title);
     }
@@ -60,8 +64,7 @@ bool CEditBinding::SetValue(int value, bool send)
     MarkModified();
     const int address = EffectiveAddress();
     if (address != kNoAddress) {
-        m_sink->SendParameterChange(m_info.parameter, ValueToSend(value), true);
-        m_sink->SendParameterRequest(m_info.parameter);
+        m_parameter.Send(ValueToSend(value), true);
     }
     if (m_info.request > 0 && m_panel != nullptr) {
         m_panel->RequestAll(m_info.request, 0);
@@ -77,18 +80,8 @@ bool CEditBinding::SetValue(int value, bool send)
 
 bool CEditBinding::SetValueDeferred(int value)
 {
-    m_sendPending = true;
-    m_pendingValue = value;
+    m_parameter.SendDeferred(value);
     return SetValue(value, false);
-}
-
-void CEditBinding::SendPending()
-{
-    if (!m_sendPending) {
-        return;
-    }
-    m_sendPending = false;
-    SetValue(m_pendingValue, true);
 }
 
 long long CEditBinding::ValueToSend(int value) const
@@ -100,15 +93,15 @@ long long CEditBinding::ValueToSend(int value) const
         const MidiValue &entry = values[static_cast<std::size_t>(value)];
         toSend = entry.high * 128 + entry.low;
     }
-    return ApplyMask(toSend, m_info.mask, m_fullValue);
+    return m_parameter.Merged(toSend);
 }
 
 void CEditBinding::Request()
 {
-    if (m_info.noRequest != 0 || m_sink == nullptr || EffectiveAddress() == kNoAddress) {
+    if (m_info.noRequest != 0) {
         return;
     }
-    m_sink->SendParameterRequest(m_info.parameter);
+    m_parameter.Request();
 }
 
 bool CEditBinding::ResetToDefault()
@@ -133,7 +126,7 @@ bool CEditBinding::OnKey(EditKey key, bool partnerHeld)
         ResetToDefault();
         return true;
     }
-    const std::optional<int> target = KeyTarget(key, m_value, m_info.min, m_info.max);
+    const std::optional<int> target = KeyTarget(key, Value(), m_info.min, m_info.max);
     if (!target) {
         return false;
     }
@@ -144,15 +137,15 @@ bool CEditBinding::OnKey(EditKey key, bool partnerHeld)
 void CEditBinding::OnWheel(bool up)
 {
     const bool increase = m_info.combo ? !up : up;
-    SetValue(m_value + (increase ? 1 : -1), true);
+    SetValue(Value() + (increase ? 1 : -1), true);
 }
 
 void CEditBinding::OnComboArrow(bool lower)
 {
     if (lower) {
-        SetValue(m_value + 1, true);
-    } else if (m_value != -1) {
-        SetValue(m_value - 1, true);
+        SetValue(Value() + 1, true);
+    } else if (Value() != -1) {
+        SetValue(Value() - 1, true);
     }
 }
 
@@ -161,7 +154,7 @@ std::optional<ValueMenu> CEditBinding::BuildMenu() const
     if (!m_info.combo || Values().Empty()) {
         return std::nullopt;
     }
-    return BuildValueMenu(Values(), m_info.min, m_info.max, m_value);
+    return BuildValueMenu(Values(), m_info.min, m_info.max, Value());
 }
 
 void CEditBinding::ChooseMenuItem(int id)
@@ -187,7 +180,7 @@ EditContextAction CEditBinding::ContextAction() const
 
 std::optional<PageOpening> CEditBinding::PageToOpen(int openerAddressOffset) const
 {
-    return ComputePageOpening(EffectiveAddress(), m_value, Values(), openerAddressOffset,
+    return ComputePageOpening(EffectiveAddress(), Value(), Values(), openerAddressOffset,
                               m_info.subsection);
 }
 

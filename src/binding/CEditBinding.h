@@ -1,12 +1,14 @@
 #pragma once
 
 #include "binding/BindingRules.h"
+#include "binding/CParameterValue.h"
 #include "binding/CTapTempo.h"
 #include "binding/ItemInfo.h"
 #include "binding/ValueMenu.h"
 #include "binding/ValueStepping.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@ class CIniFile;
 class CMidiBuffer;
 class IBindingPanel;
 class IParameterSink;
+class ITimerService;
 
 /// What a right click on an edit does.
 enum class EditContextAction
@@ -27,13 +30,15 @@ enum class EditContextAction
 /// The logic of an edit or combo control, without pixels: its item description, current value, the
 /// value the instrument last reported, receiving, sending and requesting its parameter, the
 /// value arithmetic of keys, wheel and arrows, learning, tap tempo and the value menu. The widget
-/// paints Text() and the bar, turns gestures into these calls, runs the 10 ms send timer while
-/// HasPendingSend() and redraws when a call reports a change. Not copyable; UI thread only.
+/// paints Text() and the bar, turns gestures into these calls and redraws when a call reports a
+/// change or the deferred send has gone out. Not copyable; UI thread only.
 class CEditBinding
 {
   public:
-    /// sink (the device) and panel may be null; neither is owned and both must outlive this.
-    CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel);
+    /// sink (the device), panel and timers may be null; none is owned and all must outlive this.
+    /// Without timers a deferred value waits until SendPending.
+    CEditBinding(EditInfo info, IParameterSink *sink, IBindingPanel *panel,
+                 ITimerService *timers = nullptr);
     CEditBinding(const CEditBinding &) = delete;
     CEditBinding &operator=(const CEditBinding &) = delete;
 
@@ -49,16 +54,20 @@ class CEditBinding
     int EffectiveAddress() const { return m_info.parameter.EffectiveAddress(); }
 
     /// Current value, -1 until received or set.
-    int Value() const { return m_value; }
+    int Value() const { return m_parameter.Value(); }
     /// What the instrument last reported for the whole parameter (0 until then).
-    long long FullValue() const { return m_fullValue; }
+    long long FullValue() const { return m_parameter.FullValue(); }
     /// The last value given to SetValue.
-    int PendingValue() const { return m_pendingValue; }
+    int PendingValue() const { return m_parameter.PendingValue(); }
+    /// The value other controls are enabled by: the current value.
+    int EnablingValue() const { return Value(); }
 
     /// The display text of the current value.
-    std::string DisplayText() const { return m_info.format.GetDisplayText(m_value); }
+    std::string DisplayText() const { return m_info.format.GetDisplayText(Value()); }
     /// What the control shows: "[key]" while learning, else DisplayText().
     std::string Text() const;
+    /// The window text: the title, a blank and Text().
+    std::string AccessibleText() const { return m_info.title + " " + Text(); }
 
     /// Takes the value from a received message when it carries the parameter: a combo whose
     /// list carries numbers maps the pair to an entry index; the result becomes the full value,
@@ -74,13 +83,18 @@ class CEditBinding
     /// changed or a send happened (the widget redraws).
     bool SetValue(int value, bool send);
 
-    /// Shows a value at once and leaves it to be sent: the widget (re)starts its 10 ms timer and
-    /// calls SendPending when it fires, so a burst of changes sends only its last value.
+    /// Shows a value at once and leaves it to be sent 10 ms after the last of a burst of such
+    /// calls, so a burst sends only its last value.
     bool SetValueDeferred(int value);
     /// Whether a deferred value waits to be sent.
-    bool HasPendingSend() const { return m_sendPending; }
-    /// The 10 ms timer fired: sends the pending value (SetValue (pending, true)).
-    void SendPending();
+    bool HasPendingSend() const { return m_parameter.HasPendingSend(); }
+    /// Sends the pending value now (SetValue (pending, true)) when one waits, as the timer does.
+    void SendPending() { m_parameter.SendPending(); }
+    /// Called after the deferred send has gone out (the widget redraws).
+    void SetSentListener(std::function<void(bool sent)> listener)
+    {
+        m_sentListener = std::move(listener);
+    }
 
     /// The value a change sends for value: high * 128 + low of a combo entry that carries
     /// numbers, else the value; with a mask, the other bits keep the full value's.
@@ -102,9 +116,9 @@ class CEditBinding
     /// previous (not while there is no value). Sent at once.
     void OnComboArrow(bool lower);
     /// Whether the combo's upper (previous) arrow can act: a value above min.
-    bool CanStepUp() const { return m_value != -1 && m_value != m_info.min; }
+    bool CanStepUp() const { return Value() != -1 && Value() != m_info.min; }
     /// Whether the combo's lower (next) arrow can act: a value below max.
-    bool CanStepDown() const { return m_value != m_info.max; }
+    bool CanStepDown() const { return Value() != m_info.max; }
 
     /// The value list menu of a combo (nullopt when it is not a combo or has no list).
     std::optional<ValueMenu> BuildMenu() const;
@@ -141,10 +155,8 @@ class CEditBinding
     EditInfo m_info;
     IParameterSink *m_sink = nullptr; // not owned
     IBindingPanel *m_panel = nullptr; // not owned
-    int m_value = -1;
-    long long m_fullValue = 0;
-    int m_pendingValue = -1;
-    bool m_sendPending = false;
+    std::function<void(bool)> m_sentListener;
+    CParameterValue m_parameter;
     bool m_learning = false;
     CTapTempo m_taps;
 };

@@ -70,10 +70,34 @@ std::string PatchSelectorText(const Patch &patch, const PatchInfo &info,
 }
 
 CPatchBinding::CPatchBinding(PatchInfo info, IParameterSink *sink, IPatchSink *patchSink,
-                             const IBankNames *bankNames, IBindingPanel *panel)
-    : m_info(std::move(info)), m_parameters(PatchParameters(m_info)), m_sink(sink),
-      m_patchSink(patchSink), m_bankNames(bankNames), m_panel(panel)
-{}
+                             const IBankNames *bankNames, IBindingPanel *panel,
+                             ITimerService *timers)
+    : m_info(std::move(info)), m_sink(sink), m_patchSink(patchSink), m_bankNames(bankNames),
+      m_panel(panel), m_send(timers, kSendDelayMs, [this] {
+          const bool sent = Send();
+          if (m_sentListener) {
+              m_sentListener(sent);
+          }
+      })
+{
+    const std::array<ParameterRef, 3> parameters = PatchParameters(m_info);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        m_parameters[i] =
+            std::make_unique<CParameterValue>(parameters[i], 0, sink, timers, nullptr);
+    }
+}
+
+void CPatchBinding::ChangePatch(const Patch &patch)
+{
+    SetPatch(patch);
+    m_send.Start();
+}
+
+void CPatchBinding::StepDeferred(PatchStep step)
+{
+    Step(step);
+    m_send.Start();
+}
 
 bool CPatchBinding::HasAddress() const
 {
@@ -126,10 +150,10 @@ bool CPatchBinding::Receive(const CMidiBuffer &message)
     std::array<int, 3> numbers = {-1, -1, -1};
     bool carried = false;
     for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        if (m_parameters[i].EffectiveAddress() == kNoAddress) {
+        if (!m_parameters[i]->HasAddress()) {
             continue;
         }
-        if (const std::optional<long long> value = ReadParameterValue(m_parameters[i], message)) {
+        if (const std::optional<long long> value = m_parameters[i]->Read(message)) {
             numbers[i] = static_cast<int>(*value & 0xFF);
             carried = true;
         }
@@ -164,22 +188,22 @@ bool CPatchBinding::Send()
     if (m_sink != nullptr && (m_panel == nullptr || m_panel->CountsForModified())) {
         m_sink->OnModified();
     }
-    const ParameterRef &high = m_parameters[static_cast<std::size_t>(IndexOf(m_info, kHighIndex))];
-    const ParameterRef &low = m_parameters[static_cast<std::size_t>(kLowIndex)];
-    const ParameterRef &program =
-        m_parameters[static_cast<std::size_t>(IndexOf(m_info, kProgramIndex))];
+    CParameterValue &high = *m_parameters[static_cast<std::size_t>(IndexOf(m_info, kHighIndex))];
+    CParameterValue &low = *m_parameters[static_cast<std::size_t>(kLowIndex)];
+    CParameterValue &program =
+        *m_parameters[static_cast<std::size_t>(IndexOf(m_info, kProgramIndex))];
     if (!HasAddress()) {
         if (m_info.noBanks == 0 && m_patchSink != nullptr) {
             m_patchSink->SelectProgram(m_patch.program, m_patch.bank, 0);
         }
     } else if (m_sink != nullptr) {
         if (m_info.noBanks == 0) {
-            m_sink->SendParameterChange(high, m_patch.bank.high, false);
-            m_sink->SendParameterChange(low, m_patch.bank.low, false);
+            high.SendChange(m_patch.bank.high, false);
+            low.SendChange(m_patch.bank.low, false);
         }
-        m_sink->SendParameterChange(program, m_patch.program, true);
-        for (const ParameterRef &parameter : m_parameters) {
-            m_sink->SendParameterRequest(parameter);
+        program.SendChange(m_patch.program, true);
+        for (const auto &parameter : m_parameters) {
+            parameter->Request();
         }
     }
     if (m_info.request > 0 && m_refreshAllowed && m_panel != nullptr) {
@@ -193,15 +217,14 @@ bool CPatchBinding::Send()
 
 void CPatchBinding::Request()
 {
-    if (m_info.noRequest != 0 || m_sink == nullptr || !HasAddress()) {
+    if (m_info.noRequest != 0 || !HasAddress()) {
         return;
     }
     if (m_info.noBanks != 0) {
-        m_sink->SendParameterRequest(
-            m_parameters[static_cast<std::size_t>(IndexOf(m_info, kProgramIndex))]);
+        m_parameters[static_cast<std::size_t>(IndexOf(m_info, kProgramIndex))]->Request();
         return;
     }
-    for (const ParameterRef &parameter : m_parameters) {
-        m_sink->SendParameterRequest(parameter);
+    for (const auto &parameter : m_parameters) {
+        parameter->Request();
     }
 }

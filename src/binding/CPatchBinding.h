@@ -1,9 +1,13 @@
 #pragma once
 
+#include "binding/CDeferredSend.h"
+#include "binding/CParameterValue.h"
 #include "binding/ItemInfo.h"
 #include "device/Patch.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 class BankVector;
@@ -12,6 +16,7 @@ class IBankNames;
 class IBindingPanel;
 class IParameterSink;
 class IPatchSink;
+class ITimerService;
 
 /// The three one-byte parameters of a patch selector in address order (its address + 0, + 1,
 /// + 2): bank high, bank low, program; with reverse program, bank low, bank high. Each has
@@ -42,14 +47,18 @@ enum class PatchStep
 
 /// The logic of a patch selector without pixels: bank high, bank low and program on three
 /// consecutive one-byte parameters (or none when the selector has no address), stepping over the
-/// selector's bank list, the texts it shows, and the send that the widget starts 200 ms after the
-/// last change. Not copyable; UI thread only.
+/// selector's bank list, the texts it shows, and the send that goes out 200 ms after the last
+/// change. Not copyable; UI thread only.
 class CPatchBinding
 {
   public:
-    /// sink, patchSink, bankNames and panel may be null; none is owned and all must outlive this.
+    static constexpr int kSendDelayMs = 200;
+
+    /// sink, patchSink, bankNames, panel and timers may be null; none is owned and all must
+    /// outlive this. Without timers a delayed send waits until SendPending.
     CPatchBinding(PatchInfo info, IParameterSink *sink, IPatchSink *patchSink,
-                  const IBankNames *bankNames, IBindingPanel *panel);
+                  const IBankNames *bankNames, IBindingPanel *panel,
+                  ITimerService *timers = nullptr);
     CPatchBinding(const CPatchBinding &) = delete;
     CPatchBinding &operator=(const CPatchBinding &) = delete;
 
@@ -70,6 +79,7 @@ class CPatchBinding
 
     /// The text the control shows (PatchSelectorText of the current patch).
     std::string Text() const;
+    std::string AccessibleText() const { return Text(); }
     /// The tooltip after a send or a menu choice: "BANK:NNN (Lnn)" with bank numbers, or ""
     /// for an invalid patch.
     std::string TooltipText() const;
@@ -92,6 +102,20 @@ class CPatchBinding
     /// main window. A patch whose numbers are not known yet (-1) sends nothing and returns false.
     bool Send();
 
+    /// Takes patch and (re)starts the 200 ms send.
+    void ChangePatch(const Patch &patch);
+    /// Steps the patch and (re)starts the 200 ms send.
+    void StepDeferred(PatchStep step);
+    /// Whether the delayed send waits.
+    bool HasPendingSend() const { return m_send.IsPending(); }
+    /// Sends now when a delayed send waits, as the timer does.
+    void SendPending() { m_send.Flush(); }
+    /// Called after the delayed send with Send's result (the widget redraws).
+    void SetSentListener(std::function<void(bool sent)> listener)
+    {
+        m_sentListener = std::move(listener);
+    }
+
     /// Asks for the program only (no_banks) or for the three parameters in address order; nothing
     /// with no_request or without an address.
     void Request();
@@ -101,12 +125,14 @@ class CPatchBinding
     bool CanSend() const;
 
     PatchInfo m_info;
-    std::array<ParameterRef, 3> m_parameters;
-    IParameterSink *m_sink = nullptr;        // not owned
-    IPatchSink *m_patchSink = nullptr;       // not owned
-    const IBankNames *m_bankNames = nullptr; // not owned
-    IBindingPanel *m_panel = nullptr;        // not owned
-    const BankVector *m_banks = nullptr;     // not owned
+    std::array<std::unique_ptr<CParameterValue>, 3> m_parameters; // address order
+    IParameterSink *m_sink = nullptr;                             // not owned
+    IPatchSink *m_patchSink = nullptr;                            // not owned
+    const IBankNames *m_bankNames = nullptr;                      // not owned
+    IBindingPanel *m_panel = nullptr;                             // not owned
+    const BankVector *m_banks = nullptr;                          // not owned
     Patch m_patch;
     bool m_refreshAllowed = true;
+    std::function<void(bool)> m_sentListener;
+    CDeferredSend m_send;
 };

@@ -56,17 +56,17 @@ RangeRect RangeTrack(const RangeInfo &info, int width, int height)
     return {client.left + space, client.top + 4, client.right - space, client.bottom - 4};
 }
 
-int RangePressMode(const RangeRect &track, int x, int y, int width, int height)
+RangeDrag RangePressMode(const RangeRect &track, int x, int y, int width, int height)
 {
     const RangeRect inner{1, 1, width - 1, height - 1};
     if (!inner.Contains(x, y)) {
-        return 0;
+        return RangeDrag::None;
     }
     const RangeRect grown{track.left, track.top - 1, track.right, track.bottom + 1};
     if (grown.Contains(x, y)) {
-        return 3;
+        return RangeDrag::Track;
     }
-    return x < width / 2 ? 2 : 4;
+    return x < width / 2 ? RangeDrag::RelativeLow : RangeDrag::RelativeHigh;
 }
 
 int RangePageStep(int min, int max)
@@ -171,9 +171,22 @@ std::vector<RangeFill> RangePicture(const RangeInfo &info, const RangeRect &trac
     return fills;
 }
 
-CRangeBinding::CRangeBinding(RangeInfo info, IParameterSink *sink, IBindingPanel *panel)
-    : m_info(std::move(info)), m_sink(sink), m_panel(panel)
+CRangeBinding::CRangeBinding(RangeInfo info, IParameterSink *sink, IBindingPanel *panel,
+                             ITimerService *timers)
+    : m_info(std::move(info)), m_sink(sink), m_panel(panel),
+      m_low(m_info.low, 0, sink, timers,
+            [this](int pending) { SendDeferred(RangeEnd::Low, pending); }),
+      m_high(m_info.high, 0, sink, timers,
+             [this](int pending) { SendDeferred(RangeEnd::High, pending); })
 {}
+
+void CRangeBinding::SendDeferred(RangeEnd end, int value)
+{
+    SetValue(end, value, true);
+    if (m_sentListener) {
+        m_sentListener(true);
+    }
+}
 
 void CRangeBinding::LoadValueList(const CIniFile *store)
 {
@@ -202,53 +215,39 @@ bool CRangeBinding::TextVisible(RangeEnd end) const
 bool CRangeBinding::SetValue(RangeEnd end, int value, bool send)
 {
     const bool wasLearning = StopLearning();
-    const int i = Index(end);
-    m_pending[i] = value;
+    CParameterValue &parameter = End(end);
+    parameter.SetPendingValue(value);
     value = ClampValue(value, m_info.min, m_info.max);
-    if (value == m_value[i] && !send) {
+    if (value == parameter.Value() && !send) {
         return wasLearning;
     }
-    m_value[i] = value;
+    parameter.SetValue(value);
     if (!send || m_sink == nullptr) {
         return true;
     }
     MarkModified();
-    const ParameterRef &parameter = Parameter(end);
-    if (parameter.EffectiveAddress() != kNoAddress) {
-        m_sink->SendParameterChange(parameter, value, true);
-        m_sink->SendParameterRequest(parameter);
-    }
+    parameter.Send(value, true);
     return true;
 }
 
 bool CRangeBinding::SetValueDeferred(RangeEnd end, int value)
 {
-    m_sendPending[Index(end)] = true;
+    End(end).SendDeferred(value);
     return SetValue(end, value, false);
-}
-
-void CRangeBinding::SendPending(RangeEnd end)
-{
-    const int i = Index(end);
-    if (!m_sendPending[i]) {
-        return;
-    }
-    m_sendPending[i] = false;
-    SetValue(end, m_pending[i], true);
 }
 
 bool CRangeBinding::Receive(const CMidiBuffer &message)
 {
     bool carried = false;
     for (const RangeEnd end : {RangeEnd::Low, RangeEnd::High}) {
-        const std::optional<long long> raw = ReadParameterValue(Parameter(end), message);
+        const std::optional<long long> raw = End(end).Read(message);
         if (!raw) {
             continue;
         }
         carried = true;
         // A value the user has just set waits to be sent; the reply to an earlier send must not
         // replace it, or the end of a drag would send the stale value back.
-        if (!m_sendPending[Index(end)]) {
+        if (!HasPendingSend(end)) {
             SetValue(end, static_cast<int>(*raw), false);
         }
     }
@@ -257,14 +256,11 @@ bool CRangeBinding::Receive(const CMidiBuffer &message)
 
 void CRangeBinding::Request()
 {
-    if (m_info.noRequest != 0 || m_sink == nullptr) {
+    if (m_info.noRequest != 0) {
         return;
     }
-    for (const RangeEnd end : {RangeEnd::Low, RangeEnd::High}) {
-        if (Parameter(end).EffectiveAddress() != kNoAddress) {
-            m_sink->SendParameterRequest(Parameter(end));
-        }
-    }
+    m_low.Request();
+    m_high.Request();
 }
 
 bool CRangeBinding::OnKey(EditKey key, bool partnerHeld, bool ctrl)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "binding/CParameterValue.h"
 #include "binding/ItemInfo.h"
 #include "binding/ValueStepping.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@ class CIniFile;
 class CMidiBuffer;
 class IBindingPanel;
 class IParameterSink;
+class ITimerService;
 
 /// One end of a range control: each end has its own parameter.
 enum class RangeEnd
@@ -38,11 +42,19 @@ struct RangeRect
 /// and 4 at top and bottom.
 RangeRect RangeTrack(const RangeInfo &info, int width, int height);
 
-/// What a left button press at (x, y) starts: 3 on the track (grown one pixel up and down): the
-/// click sets the low end and dragging sets the high end; elsewhere inside the client rectangle
-/// less one pixel a relative drag, 2 (low end) in the left half, 4 (high end) in the right half;
-/// 0 outside.
-int RangePressMode(const RangeRect &track, int x, int y, int width, int height);
+/// What a left button press on a range control starts.
+enum class RangeDrag
+{
+    None = 0,         ///< outside the control
+    RelativeLow = 2,  ///< a relative drag of the low end (left half)
+    Track = 3,        ///< on the track: the click sets the low end, dragging the high end
+    RelativeHigh = 4, ///< a relative drag of the high end (right half)
+};
+
+/// What a left button press at (x, y) starts: Track on the track (grown one pixel up and down);
+/// elsewhere inside the client rectangle less one pixel a relative drag, RelativeLow in the left
+/// half, RelativeHigh in the right half; None outside.
+RangeDrag RangePressMode(const RangeRect &track, int x, int y, int width, int height);
 
 /// Page Up and Page Down on one end step on multiples of e = (max - min - 2) / 4 + 1 from the
 /// end's value d: Page Up to e * (d / e + 1); Page Down on the low end to e * (d / e - 1), on the
@@ -106,13 +118,15 @@ std::vector<RangeFill> RangePicture(const RangeInfo &info, const RangeRect &trac
 /// The logic of a range control without pixels: two values on two parameters (low may exceed
 /// high), their deferred sends, receiving and requesting, the arithmetic of keys, wheel and
 /// double-click, and note or velocity learning of one end with its blink phase. The widget paints
-/// RangePicture and the texts, runs a 10 ms send timer per end while HasPendingSend and a 333 ms
-/// blink timer while learning. Not copyable; UI thread only.
+/// RangePicture and the texts and runs a 333 ms blink timer while learning. Not copyable; UI
+/// thread only.
 class CRangeBinding
 {
   public:
-    /// sink (the device) and panel may be null; neither is owned and both must outlive this.
-    CRangeBinding(RangeInfo info, IParameterSink *sink, IBindingPanel *panel);
+    /// sink (the device), panel and timers may be null; none is owned and all must outlive this.
+    /// Without timers a deferred value waits until SendPending.
+    CRangeBinding(RangeInfo info, IParameterSink *sink, IBindingPanel *panel,
+                  ITimerService *timers = nullptr);
     CRangeBinding(const CRangeBinding &) = delete;
     CRangeBinding &operator=(const CRangeBinding &) = delete;
 
@@ -125,11 +139,11 @@ class CRangeBinding
     int Max() const { return m_info.max; }
 
     /// The end's value, -1 until received or set.
-    int Value(RangeEnd end) const { return m_value[Index(end)]; }
+    int Value(RangeEnd end) const { return End(end).Value(); }
     int Low() const { return Value(RangeEnd::Low); }
     int High() const { return Value(RangeEnd::High); }
     /// The last value given to SetValue for the end (before clamping).
-    int PendingValue(RangeEnd end) const { return m_pending[Index(end)]; }
+    int PendingValue(RangeEnd end) const { return End(end).PendingValue(); }
     /// Both ends are known.
     bool HasValues() const { return Low() != -1 && High() != -1; }
 
@@ -138,6 +152,7 @@ class CRangeBinding
     /// The window text: the low text, "|" and the high text; both texts are empty while an end
     /// is learning.
     std::string WindowText() const;
+    std::string AccessibleText() const { return WindowText(); }
     /// Whether the end's text is drawn now: not while that end learns and the blink phase is on.
     bool TextVisible(RangeEnd end) const;
 
@@ -149,12 +164,21 @@ class CRangeBinding
     bool SetLow(int value, bool send) { return SetValue(RangeEnd::Low, value, send); }
     bool SetHigh(int value, bool send) { return SetValue(RangeEnd::High, value, send); }
 
-    /// Shows a value at once and leaves it to be sent: the widget (re)starts the end's 10 ms
-    /// timer and calls SendPending when it fires.
+    /// Shows a value at once and leaves it to be sent 10 ms after the end's last such call.
     bool SetValueDeferred(RangeEnd end, int value);
-    bool HasPendingSend(RangeEnd end) const { return m_sendPending[Index(end)]; }
-    /// The end's timer fired: SetValue (end, pending, true).
-    void SendPending(RangeEnd end);
+    bool HasPendingSend(RangeEnd end) const { return End(end).HasPendingSend(); }
+    bool HasPendingSend() const
+    {
+        return HasPendingSend(RangeEnd::Low) || HasPendingSend(RangeEnd::High);
+    }
+    /// Sends the end's pending value now (SetValue (end, pending, true)) when one waits, as the
+    /// end's timer does.
+    void SendPending(RangeEnd end) { End(end).SendPending(); }
+    /// Called after a deferred send has gone out (the widget redraws).
+    void SetSentListener(std::function<void(bool sent)> listener)
+    {
+        m_sentListener = std::move(listener);
+    }
 
     /// Takes each end the message carries (not sent). While a deferred value of an end waits to
     /// be sent, that end keeps it. Returns whether the message carried either end.
@@ -196,15 +220,17 @@ class CRangeBinding
     }
 
   private:
-    static int Index(RangeEnd end) { return end == RangeEnd::Low ? 0 : 1; }
+    CParameterValue &End(RangeEnd end) { return end == RangeEnd::Low ? m_low : m_high; }
+    const CParameterValue &End(RangeEnd end) const { return end == RangeEnd::Low ? m_low : m_high; }
+    void SendDeferred(RangeEnd end, int value);
     void MarkModified();
 
     RangeInfo m_info;
     IParameterSink *m_sink = nullptr; // not owned
     IBindingPanel *m_panel = nullptr; // not owned
-    int m_value[2] = {-1, -1};
-    int m_pending[2] = {-1, -1};
-    bool m_sendPending[2] = {false, false};
+    std::function<void(bool)> m_sentListener;
+    CParameterValue m_low;
+    CParameterValue m_high;
     std::optional<RangeEnd> m_learning;
     bool m_blinkPhase = false;
 };

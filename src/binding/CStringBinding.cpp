@@ -7,9 +7,15 @@ namespace {
 constexpr char kBlank = ' ';
 } // namespace
 
-CStringBinding::CStringBinding(StringInfo info, IParameterSink *sink, IBindingPanel *panel)
+CStringBinding::CStringBinding(StringInfo info, IParameterSink *sink, IBindingPanel *panel,
+                               ITimerService *timers)
     : m_info(std::move(info)), m_sink(sink), m_panel(panel)
-{}
+{
+    for (int i = 0; i < Chars(); ++i) {
+        m_characters.push_back(
+            std::make_unique<CParameterValue>(CharacterParameter(i), 0, sink, timers, nullptr));
+    }
+}
 
 ParameterRef CStringBinding::CharacterParameter(int index) const
 {
@@ -35,7 +41,7 @@ bool CStringBinding::Receive(const CMidiBuffer &message)
     }
     bool carried = false;
     for (int i = 0; i < Chars(); ++i) {
-        const std::optional<long long> value = ReadParameterValue(CharacterParameter(i), message);
+        const std::optional<long long> value = Character(i).Read(message);
         if (!value) {
             continue;
         }
@@ -64,19 +70,19 @@ void CStringBinding::Commit(const std::string &text)
         const std::size_t at = static_cast<std::size_t>(i);
         const unsigned char c =
             at < m_text.size() ? static_cast<unsigned char>(m_text[at]) : kBlank;
-        m_sink->SendParameterChange(CharacterParameter(i), c, false);
+        Character(i).SendChange(c, false);
     }
     for (int i = 0; i < Chars(); ++i) {
-        m_sink->SendParameterRequest(CharacterParameter(i));
+        Character(i).Request();
     }
 }
 
 void CStringBinding::Request()
 {
-    if (m_info.noRequest != 0 || m_sink == nullptr || !HasAddress()) {
+    if (m_info.noRequest != 0 || !HasAddress()) {
         return;
     }
     for (int i = 0; i < Chars(); ++i) {
-        m_sink->SendParameterRequest(CharacterParameter(i));
+        Character(i).Request();
     }
 }

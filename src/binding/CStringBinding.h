@@ -1,12 +1,16 @@
 #pragma once
 
+#include "binding/CParameterValue.h"
 #include "binding/ItemInfo.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CMidiBuffer;
 class IBindingPanel;
 class IParameterSink;
+class ITimerService;
 
 /// The logic of a text field without pixels: n characters, character i a one-byte parameter at
 /// the field's address + i. Received characters replace their place in the text (padded with
@@ -15,8 +19,10 @@ class IParameterSink;
 class CStringBinding
 {
   public:
-    /// sink (the device) and panel may be null; neither is owned and both must outlive this.
-    CStringBinding(StringInfo info, IParameterSink *sink, IBindingPanel *panel);
+    /// sink (the device) and panel may be null; neither is owned and both must outlive this. A
+    /// text field sends on commit; timers is taken for the same shape as the other bindings.
+    CStringBinding(StringInfo info, IParameterSink *sink, IBindingPanel *panel,
+                   ITimerService *timers = nullptr);
     CStringBinding(const CStringBinding &) = delete;
     CStringBinding &operator=(const CStringBinding &) = delete;
 
@@ -25,6 +31,7 @@ class CStringBinding
     int Chars() const { return m_info.chars > 0 ? m_info.chars : 0; }
     /// The text as shown (the window text); empty until a character arrives or a text is set.
     const std::string &Text() const { return m_text; }
+    std::string AccessibleText() const { return m_text; }
 
     /// The one-byte parameter of character index (no address when the field has none).
     ParameterRef CharacterParameter(int index) const;
@@ -42,9 +49,15 @@ class CStringBinding
 
   private:
     bool HasAddress() const;
+    CParameterValue &Character(int index) { return *m_characters[static_cast<std::size_t>(index)]; }
+    const CParameterValue &Character(int index) const
+    {
+        return *m_characters[static_cast<std::size_t>(index)];
+    }
 
     StringInfo m_info;
-    IParameterSink *m_sink = nullptr; // not owned
-    IBindingPanel *m_panel = nullptr; // not owned
+    IParameterSink *m_sink = nullptr;                           // not owned
+    IBindingPanel *m_panel = nullptr;                           // not owned
+    std::vector<std::unique_ptr<CParameterValue>> m_characters; // one per character
     std::string m_text;
 };

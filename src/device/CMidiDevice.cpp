@@ -272,6 +272,13 @@ void CMidiDevice::SendParameterChange(const ParameterRef &parameter, long long v
     }
 }
 
+void CMidiDevice::OnPatchSelected(int effectiveAddress)
+{
+    if (m_appWnd != nullptr) {
+        m_appWnd->OnPatchSelected(effectiveAddress);
+    }
+}
+
 void CMidiDevice::SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel)
 {
     if (!m_midiOut.IsOpen()) {

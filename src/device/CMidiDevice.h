@@ -4,6 +4,7 @@
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
 #include "device/IBankNames.h"
+#include "device/IPanelDevice.h"
 #include "device/IParameterSink.h"
 #include "device/SysexTemplate.h"
 #include "midi/CMidiInPort.h"
@@ -57,7 +58,8 @@ enum class ConnectionState
 class CMidiDevice : public IMidiInputSink,
                     public IMidiBufferFactory,
                     public IBankNames,
-                    public IParameterSink
+                    public IParameterSink,
+                    public IPanelDevice
 {
   public:
     using DoneCallback = CSendQueue::DoneCallback;
@@ -81,9 +83,9 @@ class CMidiDevice : public IMidiInputSink,
     void SetAppWnd(IMidiAppWnd *appWnd) { m_appWnd = appWnd; }
     IMidiAppWnd *GetAppWnd() const { return m_appWnd; }
     /// Appends a panel when it is not null and was built for this device; not owned.
-    void AddPanel(IMidiPanel *panel);
+    void AddPanel(IMidiPanel *panel) override;
     /// Removes the panel if attached.
-    void RemovePanel(IMidiPanel *panel);
+    void RemovePanel(IMidiPanel *panel) override;
     /// Appends a running dump reader when it is not null and works for this device; not owned.
     void AddDumpReader(IDumpReceiver *reader);
     /// Removes the reader if attached.
@@ -176,7 +178,9 @@ class CMidiDevice : public IMidiInputSink,
     /// bar part 1.
     void SendParameterChange(const ParameterRef &parameter, long long value, bool show) override;
     /// Bank select (on channel 1) and program change on the 0-based channel.
-    virtual void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel = 0);
+    void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel = 0) override;
+    /// A patch selector's new patch: passed to the main window.
+    void OnPatchSelected(int effectiveAddress) override;
     /// RequestAll(0, requestId) on every attached panel.
     void RequestAllPanels(int requestId) override;
     /// HotKeyAll(keyCode) on every attached panel.
@@ -216,13 +220,14 @@ class CMidiDevice : public IMidiInputSink,
     /// Rebuilds the voice and performance bank lists (and the bank-name map) from the value-list
     /// store and the bank-name files of the data folder.
     virtual void LoadBanks();
-    BankVector &GetVoiceBanks() { return m_voiceBanks; }
+    BankVector &GetVoiceBanks() override { return m_voiceBanks; }
     BankVector &GetPerformanceBanks() { return m_performanceBanks; }
     BankNameMap &GetBankNameMap() { return m_bankNames; }
+    const IBankNames &BankNames() const override { return *this; }
     /// Folder of the device's own files (bank-name and board files); "" for none.
     const std::string &GetDataFolder() const { return m_dataFolder; }
     /// The settings store the device reads its port settings from (also used by its dialogs).
-    ISettingsStore &GetSettings() const { return m_settings; }
+    ISettingsStore &GetSettings() const override { return m_settings; }
 
     // Supplied by the concrete device --------------------------------------------------------
 

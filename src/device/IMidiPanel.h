@@ -1,7 +1,7 @@
 #pragma once
 
 class CMidiBuffer;
-class CMidiDevice;
+class IPanelDevice;
 
 /// A panel of parameter controls as the device sees it. The panel attaches itself to its device
 /// (CMidiDevice::AddPanel) while it exists and detaches itself before it is destroyed. All calls
@@ -11,7 +11,7 @@ class IMidiPanel
   public:
     virtual ~IMidiPanel() = default;
     /// The device the panel was built for; the device attaches only its own panels.
-    virtual const CMidiDevice *GetMidiDevice() const = 0;
+    virtual const IPanelDevice *GetMidiDevice() const = 0;
     /// Offers a received message to every control; each picks out its own parameter.
     virtual void ReceiveAll(const CMidiBuffer &buffer) = 0;
     /// A note on (channel 1) for the controls that learn notes.

@@ -2,7 +2,8 @@
 
 #include "binding/PatchSearch.h"
 #include "device/BankVector.h"
-#include "device/CMidiDevice.h"
+#include "device/IBankNames.h"
+#include "device/ISettingsStore.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -42,8 +43,9 @@ bool IsEnter(const QKeyEvent &key)
 class CPatchDlg::Impl : public QObject
 {
   public:
-    Impl(CPatchDlg &dlg, CMidiDevice &device, IPatchPreview *preview, const BankVector *banks,
-         const MidiValueVector *values, int selection, const std::string &caption);
+    Impl(CPatchDlg &dlg, ISettingsStore &settings, const IBankNames *bankNames,
+         IPatchPreview *preview, const BankVector *banks, const MidiValueVector *values,
+         int selection, const std::string &caption);
 
     void Search();
     /// OK, Enter in the list: keeps the search text in the history and closes with OK.
@@ -67,7 +69,8 @@ class CPatchDlg::Impl : public QObject
     void Fill(const std::vector<SearchRow> &rows);
 
     CPatchDlg &m_dlg;
-    CMidiDevice &m_device;                     // not owned
+    ISettingsStore &m_settings;                // not owned
+    const IBankNames *m_bankNames = nullptr;   // not owned; set in patch mode
     IPatchPreview *m_preview = nullptr;        // not owned, may be null
     const BankVector *m_banks = nullptr;       // not owned; set in patch mode
     const MidiValueVector *m_values = nullptr; // not owned; set in parameter mode
@@ -75,11 +78,11 @@ class CPatchDlg::Impl : public QObject
     QPushButton *m_searchButton = nullptr;
 };
 
-CPatchDlg::Impl::Impl(CPatchDlg &dlg, CMidiDevice &device, IPatchPreview *preview,
-                      const BankVector *banks, const MidiValueVector *values, int selection,
-                      const std::string &caption)
-    : m_selection(selection), m_dlg(dlg), m_device(device), m_preview(preview), m_banks(banks),
-      m_values(values)
+CPatchDlg::Impl::Impl(CPatchDlg &dlg, ISettingsStore &settings, const IBankNames *bankNames,
+                      IPatchPreview *preview, const BankVector *banks,
+                      const MidiValueVector *values, int selection, const std::string &caption)
+    : m_selection(selection), m_dlg(dlg), m_settings(settings), m_bankNames(bankNames),
+      m_preview(preview), m_banks(banks), m_values(values)
 {
     Build(caption);
 }
@@ -93,7 +96,7 @@ void CPatchDlg::Impl::Build(const std::string &caption)
     m_dlg.setObjectName(QStringLiteral("patchSelection"));
     // The history of a parameter search is kept under the dialog's title, so each list has its
     // own.
-    m_history.emplace(m_device.GetSettings(), patchMode ? kPatchHistorySection : title);
+    m_history.emplace(m_settings, patchMode ? kPatchHistorySection : title);
 
     auto *label = new QLabel(QStringLiteral("Enter Name:"), &m_dlg);
     m_combo = new QComboBox(&m_dlg);
@@ -204,7 +207,7 @@ void CPatchDlg::Impl::Search()
     const std::string text = m_combo->currentText().toStdString();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_banks != nullptr) {
-        Fill(SearchPatches(*m_banks, m_device, text));
+        Fill(SearchPatches(*m_banks, *m_bankNames, text));
     } else if (m_values != nullptr) {
         Fill(SearchValueList(*m_values, text));
     } else {
@@ -317,18 +320,20 @@ bool CPatchDlg::Impl::eventFilter(QObject *watched, QEvent *event)
 
 // CPatchDlg ----------------------------------------------------------------------------------
 
-CPatchDlg::CPatchDlg(CMidiDevice &device, IPatchPreview *preview, const BankVector &banks,
-                     int selection, QWidget *parent)
+CPatchDlg::CPatchDlg(ISettingsStore &settings, const IBankNames &bankNames, IPatchPreview *preview,
+                     const BankVector &banks, int selection, QWidget *parent)
     : QDialog(parent)
 {
-    m_impl = std::make_unique<Impl>(*this, device, preview, &banks, nullptr, selection, "");
+    m_impl = std::make_unique<Impl>(*this, settings, &bankNames, preview, &banks, nullptr,
+                                    selection, "");
 }
 
-CPatchDlg::CPatchDlg(CMidiDevice &device, const MidiValueVector &values, int index,
+CPatchDlg::CPatchDlg(ISettingsStore &settings, const MidiValueVector &values, int index,
                      const std::string &caption, QWidget *parent)
     : QDialog(parent)
 {
-    m_impl = std::make_unique<Impl>(*this, device, nullptr, nullptr, &values, index, caption);
+    m_impl =
+        std::make_unique<Impl>(*this, settings, nullptr, nullptr, nullptr, &values, index, caption);
 }
 
 CPatchDlg::~CPatchDlg() = default;

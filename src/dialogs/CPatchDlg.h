@@ -8,7 +8,8 @@
 #include <string>
 
 class BankVector;
-class CMidiDevice;
+class IBankNames;
+class ISettingsStore;
 class QComboBox;
 class QTreeWidget;
 
@@ -25,16 +26,17 @@ class IPatchPreview
 /// The "Patch Selection" dialog: finds an item by typing part of its name. In patch mode it lists
 /// the programs of a set of banks and previews each selection; in parameter mode it lists the
 /// entries of one value list. Run modally with exec(); read Selection() after it returns
-/// QDialog::Accepted. The search history lives in the device's settings store.
+/// QDialog::Accepted. The search history lives in the settings store.
 class CPatchDlg : public QDialog
 {
   public:
-    /// Patch mode over banks; preview (may be null, not owned) gets each selected row at once.
-    /// selection is the current patch code, returned unchanged when nothing else is chosen.
-    CPatchDlg(CMidiDevice &device, IPatchPreview *preview, const BankVector &banks, int selection,
-              QWidget *parent = nullptr);
+    /// Patch mode over banks named by bankNames; preview (may be null, not owned) gets each
+    /// selected row at once. selection is the current patch code, returned unchanged when nothing
+    /// else is chosen. settings and bankNames must outlive the dialog.
+    CPatchDlg(ISettingsStore &settings, const IBankNames &bankNames, IPatchPreview *preview,
+              const BankVector &banks, int selection, QWidget *parent = nullptr);
     /// Parameter mode over values; caption "" gives the default title "Parameter Search".
-    CPatchDlg(CMidiDevice &device, const MidiValueVector &values, int index,
+    CPatchDlg(ISettingsStore &settings, const MidiValueVector &values, int index,
               const std::string &caption, QWidget *parent = nullptr);
     ~CPatchDlg() override;
 

@@ -19,7 +19,7 @@ QColor Mix(const QColor &a, const QColor &b)
 }
 } // namespace
 
-CMidiCheckBox::CMidiCheckBox(CPanel *panel) : CMidiWnd<QAbstractButton>(panel)
+CMidiCheckBox::CMidiCheckBox(CPanel *panel) : CBoundControl<CCheckBinding, QAbstractButton>(panel)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -28,23 +28,10 @@ CMidiCheckBox::CMidiCheckBox(CPanel *panel) : CMidiWnd<QAbstractButton>(panel)
     connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
 }
 
-bool CMidiCheckBox::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+void CMidiCheckBox::Created()
 {
-    CheckInfo check = info;
-    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
-    m_binding = std::make_unique<CCheckBinding>(std::move(check), sink, m_panel);
-    if (!CreateWindow(rect, parent, id)) {
-        return false;
-    }
     m_windowText = IsGrid() ? QString::fromStdString(m_binding->Info().title) : QString();
     setAccessibleName(m_windowText);
-    return true;
-}
-
-const ItemInfo &CMidiCheckBox::GetInfo() const
-{
-    static const CheckInfo kNone;
-    return m_binding ? m_binding->Info() : kNone;
 }
 
 bool CMidiCheckBox::IsGrid() const
@@ -52,40 +39,9 @@ bool CMidiCheckBox::IsGrid() const
     return m_panel == nullptr || m_panel->IsGridMode();
 }
 
-void CMidiCheckBox::Changed()
+void CMidiCheckBox::OnChanged()
 {
-    if (!m_binding) {
-        return;
-    }
     m_windowText = QString::fromStdString(m_binding->AccessibleText());
-    setAccessibleName(m_windowText);
-    update();
-}
-
-void CMidiCheckBox::Receive(const CMidiBuffer &message)
-{
-    if (m_binding && m_binding->Receive(message)) {
-        Changed();
-    }
-}
-
-void CMidiCheckBox::OnHotKey(int keyCode)
-{
-    if (m_binding && m_binding->OnHotKey(keyCode)) {
-        Changed();
-    }
-}
-
-void CMidiCheckBox::Request()
-{
-    if (m_binding) {
-        m_binding->Request();
-    }
-}
-
-int CMidiCheckBox::EnablingValue() const
-{
-    return IsChecked() ? 1 : 0;
 }
 
 void CMidiCheckBox::Click()

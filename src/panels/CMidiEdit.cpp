@@ -3,7 +3,6 @@
 #include "binding/ValueBar.h"
 #include "dialogs/CPatchDlg.h"
 #include "panels/EditKeys.h"
-#include "panels/FieldPainting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -17,7 +16,6 @@
 #include <QWheelEvent>
 
 namespace {
-constexpr int kSendDelayMs = 10;
 constexpr int kPopupGuardMs = 50;
 constexpr int kArrowZone = 9;
 
@@ -65,18 +63,10 @@ void AddMenuEntries(QMenu &menu, const std::vector<ValueMenuEntry> &entries)
 }
 } // namespace
 
-CMidiEdit::CMidiEdit(CPanel *panel) : CMidiWnd<QWidget>(panel)
+CMidiEdit::CMidiEdit(CPanel *panel) : CBoundControl<CEditBinding>(panel)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_sendTimer.setSingleShot(true);
-    m_sendTimer.setInterval(kSendDelayMs);
-    connect(&m_sendTimer, &QTimer::timeout, this, [this] {
-        if (m_binding) {
-            m_binding->SendPending();
-            Changed();
-        }
-    });
     m_guardTimer.setSingleShot(true);
     m_guardTimer.setInterval(kPopupGuardMs);
     connect(&m_guardTimer, &QTimer::timeout, this, [this] { m_popupGuard = false; });
@@ -85,67 +75,6 @@ CMidiEdit::CMidiEdit(CPanel *panel) : CMidiWnd<QWidget>(panel)
 CMidiEdit::~CMidiEdit()
 {
     delete m_page.data();
-}
-
-bool CMidiEdit::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
-{
-    EditInfo edit = info;
-    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
-    m_binding = std::make_unique<CEditBinding>(std::move(edit), sink, m_panel);
-    m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);
-    if (!CreateWindow(rect, parent, id)) {
-        return false;
-    }
-    Changed();
-    return true;
-}
-
-const ItemInfo &CMidiEdit::GetInfo() const
-{
-    static const EditInfo kNone;
-    return m_binding ? m_binding->Info() : kNone;
-}
-
-void CMidiEdit::Changed()
-{
-    if (!m_binding) {
-        return;
-    }
-    setAccessibleName(QString::fromStdString(m_binding->Info().title + " " + m_binding->Text()));
-    update();
-}
-
-void CMidiEdit::Receive(const CMidiBuffer &message)
-{
-    if (m_binding && m_binding->Receive(message)) {
-        Changed();
-    }
-}
-
-void CMidiEdit::Request()
-{
-    if (m_binding) {
-        m_binding->Request();
-    }
-}
-
-void CMidiEdit::LearnNote(int note, int velocity)
-{
-    if (m_binding && m_binding->OnNoteOn(note, velocity)) {
-        Changed();
-    }
-}
-
-void CMidiEdit::ControlChange(int controller, int value)
-{
-    if (m_binding && m_binding->OnControlChange(controller, value)) {
-        Changed();
-    }
-}
-
-int CMidiEdit::EnablingValue() const
-{
-    return m_binding ? m_binding->Value() : -1;
 }
 
 void CMidiEdit::SetValue(int value, bool send)
@@ -161,9 +90,7 @@ void CMidiEdit::SetValueDeferred(int value)
     if (!m_binding) {
         return;
     }
-    m_sendTimer.stop();
     m_binding->SetValueDeferred(value);
-    m_sendTimer.start();
     Changed();
 }
 
@@ -192,14 +119,15 @@ void CMidiEdit::OpenPage()
 
 void CMidiEdit::OpenPatchDialog()
 {
-    CMidiDevice *device = m_panel != nullptr ? m_panel->Services().device : nullptr;
+    IPanelDevice *device = Services() != nullptr ? Services()->device : nullptr;
     if (!m_binding || device == nullptr) {
         return; // the dialog keeps its history in the device's settings
     }
     // On the heap and watched: a rebuild of the panel while the dialog runs deletes the edit,
     // and with it the dialog and the value list it shows.
     QPointer<CMidiEdit> self(this);
-    QPointer<CPatchDlg> dialog(new CPatchDlg(*device, m_binding->Values(), m_binding->Value(),
+    QPointer<CPatchDlg> dialog(new CPatchDlg(device->GetSettings(), m_binding->Values(),
+                                             m_binding->Value(),
                                              "Select " + m_binding->Info().title, this));
     const int result = dialog->exec();
     if (!self || !dialog) {
@@ -264,15 +192,15 @@ void CMidiEdit::paintEvent(QPaintEvent *)
         }
     }
     if (combo) {
-        auto arrowColor = [&](bool canAct, int arrow) {
+        auto arrowColor = [&](bool canAct, HotArrow arrow) {
             if (!canAct) {
                 return Colors().HighlightControl();
             }
             return m_hotArrow == arrow ? Colors().DimmedText() : textColor;
         };
         PaintArrowMarks(painter, rect(), m_panel != nullptr ? m_panel->Scale() : 1.0,
-                        arrowColor(m_binding->CanStepUp(), 2),
-                        arrowColor(m_binding->CanStepDown(), 1));
+                        arrowColor(m_binding->CanStepUp(), HotArrow::Upper),
+                        arrowColor(m_binding->CanStepDown(), HotArrow::Lower));
     }
 }
 
@@ -306,7 +234,7 @@ void CMidiEdit::PressCombo(const QPoint &position)
 {
     if (position.x() >= width() - Px(kArrowZone)) {
         const bool lower = position.y() >= height() / 2;
-        m_hotArrow = lower ? 1 : 2;
+        m_hotArrow = lower ? HotArrow::Lower : HotArrow::Upper;
         m_binding->OnComboArrow(lower);
         Changed();
         return;
@@ -317,7 +245,7 @@ void CMidiEdit::PressCombo(const QPoint &position)
 void CMidiEdit::PressNumber(QMouseEvent *event)
 {
     const QPoint position = event->position().toPoint();
-    m_drag.Start(m_binding->Value(), event->globalPosition().toPoint().x());
+    m_relativeDrag.Start(m_binding->Value(), event->globalPosition().toPoint().x());
     m_dragStartGlobal = event->globalPosition().toPoint();
     if (!rect().adjusted(1, 1, -1, -1).contains(position)) {
         return;
@@ -331,19 +259,19 @@ void CMidiEdit::PressNumber(QMouseEvent *event)
     if (bar.contains(position)) {
         const EditInfo &info = m_binding->Info();
         SetValue(BarClickValue(position.x(), BarLeft(), BarRight(), info.min, info.max), true);
-        m_dragMode = 2;
+        m_drag = Drag::Bar;
     } else {
-        m_dragMode = 1;
+        m_drag = Drag::Relative;
     }
 }
 
 void CMidiEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_binding || m_dragMode == 0) {
+    if (!m_binding || m_drag == Drag::None) {
         return;
     }
     const EditInfo &info = m_binding->Info();
-    if (m_dragMode == 2) {
+    if (m_drag == Drag::Bar) {
         SetValueDeferred(BarDragValue(static_cast<int>(event->position().x()), BarLeft(),
                                       BarRight(), info.min, info.max));
         return;
@@ -353,7 +281,7 @@ void CMidiEdit::mouseMoveEvent(QMouseEvent *event)
     const QRect area = display != nullptr ? display->geometry() : QRect(0, 0, 1 << 20, 1);
     const QPoint global = event->globalPosition().toPoint();
     const CRelativeDrag::Step step =
-        m_drag.Move(global.x() - area.left(), area.width(), info.min, info.max);
+        m_relativeDrag.Move(global.x() - area.left(), area.width(), info.min, info.max);
     if (step.warpTo) {
         QCursor::setPos(area.left() + *step.warpTo, global.y());
     }
@@ -365,14 +293,14 @@ void CMidiEdit::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    if (m_dragMode == 1) {
+    if (m_drag == Drag::Relative) {
         unsetCursor();
         if (QCursor::pos() != m_dragStartGlobal) {
             QCursor::setPos(m_dragStartGlobal);
         }
     }
-    m_dragMode = 0;
-    m_hotArrow = 0;
+    m_drag = Drag::None;
+    m_hotArrow = HotArrow::None;
     update();
 }
 
@@ -423,12 +351,7 @@ void CMidiEdit::wheelEvent(QWheelEvent *event)
     if (!m_binding) {
         return;
     }
-    m_wheelRemainder += event->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        m_binding->OnWheel(up);
-    }
+    m_wheel.Turn(event->angleDelta().y(), [&](bool up) { m_binding->OnWheel(up); });
     Changed();
 }
 
@@ -482,8 +405,8 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
     }
     if (info.tempo != 0) {
         if (event->key() == Qt::Key_Space) {
-            if (!event->isAutoRepeat() && m_binding->OnTempoTap(NowMs())) {
-                m_sendTimer.start();
+            if (!event->isAutoRepeat()) {
+                m_binding->OnTempoTap(NowMs()); // a tempo is sent 10 ms after the last tap
             }
             Changed();
             return;
@@ -491,10 +414,7 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
         m_binding->ClearTaps();
     }
     if (const auto key = ToEditKey(*event)) {
-        if (!event->isAutoRepeat()) {
-            m_heldKeys.insert(static_cast<int>(*key));
-        }
-        const bool partnerHeld = m_heldKeys.count(static_cast<int>(PartnerKey(*key))) != 0;
+        const bool partnerHeld = m_heldKeys.Press(*event, *key);
         if (m_binding->OnKey(*key, partnerHeld)) {
             Changed();
             return;
@@ -508,9 +428,7 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
 
 void CMidiEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    if (const auto key = ToEditKey(*event); key && !event->isAutoRepeat()) {
-        m_heldKeys.erase(static_cast<int>(*key));
-    }
+    m_heldKeys.Release(*event);
     QWidget::keyReleaseEvent(event);
 }
 
@@ -524,7 +442,7 @@ void CMidiEdit::focusInEvent(QFocusEvent *)
 
 void CMidiEdit::focusOutEvent(QFocusEvent *)
 {
-    m_heldKeys.clear();
+    m_heldKeys.Clear();
     if (m_binding) {
         m_binding->StopLearning();
     }

@@ -2,8 +2,10 @@
 
 #include "binding/CEditBinding.h"
 #include "binding/ValueStepping.h"
-#include "panels/CMidiWnd.h"
+#include "panels/CBoundControl.h"
 #include "panels/CPanelDlg.h"
+#include "panels/EditKeys.h"
+#include "panels/FieldPainting.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -11,7 +13,6 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 
 class QMenu;
 
@@ -19,24 +20,21 @@ class QMenu;
 /// with a value bar for numbers and arrow marks for lists. Drag (relative, or on the bar), wheel,
 /// keys, double-click and Ctrl-click to default, the value-list menu, note learning and tap
 /// tempo drive its CEditBinding; drags and taps send 10 ms after the gesture pauses.
-class CMidiEdit : public CMidiWnd<QWidget>
+class CMidiEdit : public CBoundControl<CEditBinding>
 {
   public:
+    /// What a held left button drags.
+    enum class Drag
+    {
+        None,
+        Relative, ///< the value follows the pointer's horizontal moves (pointer hidden)
+        Bar,      ///< the value follows the pointer over the value bar
+    };
+
     explicit CMidiEdit(CPanel *panel);
     ~CMidiEdit() override;
 
-    bool Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info) override;
     ControlKind GetKind() const override { return ControlKind::Edit; }
-    const ItemInfo &GetInfo() const override;
-    void Receive(const CMidiBuffer &message) override;
-    void Request() override;
-    void LearnNote(int note, int velocity) override;
-    void ControlChange(int controller, int value) override;
-    int EnablingValue() const override;
-
-    /// The control's logic (null before Create).
-    CEditBinding *Binding() { return m_binding.get(); }
-    const CEditBinding *Binding() const { return m_binding.get(); }
 
     void SetValue(int value, bool send);
     /// Shows value now and sends it 10 ms after the last of a burst of such calls.
@@ -51,8 +49,8 @@ class CMidiEdit : public CMidiWnd<QWidget>
     int BarRight() const;
     /// The menu a left click on a combo opens (built fresh; owned by the caller).
     QMenu *CreateValueMenu() const;
-    /// Whether the deferred send timer is running.
-    bool IsSendPending() const { return m_sendTimer.isActive(); }
+    /// The arrow mark a click on a combo holds down.
+    HotArrow GetHotArrow() const { return m_hotArrow; }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -68,21 +66,18 @@ class CMidiEdit : public CMidiWnd<QWidget>
     void focusOutEvent(QFocusEvent *event) override;
 
   private:
-    void Changed();
     void OpenValueMenu();
     void OpenPatchDialog();
     void PressCombo(const QPoint &position);
     void PressNumber(QMouseEvent *event);
 
-    std::unique_ptr<CEditBinding> m_binding;
-    QTimer m_sendTimer;  // the deferred send, 10 ms single shot
     QTimer m_guardTimer; // clears the popup guard, 50 ms single shot
     bool m_popupGuard = false;
-    int m_dragMode = 0; // 0 none, 1 relative drag, 2 bar drag
-    CRelativeDrag m_drag;
+    Drag m_drag = Drag::None;
+    CRelativeDrag m_relativeDrag;
     QPoint m_dragStartGlobal;
-    int m_hotArrow = 0; // 0 none, 1 lower, 2 upper
-    int m_wheelRemainder = 0;
-    std::set<int> m_heldKeys;   // EditKey values held down
+    HotArrow m_hotArrow = HotArrow::None;
+    CWheelNotches m_wheel;
+    CHeldKeys m_heldKeys;
     QPointer<CPanelDlg> m_page; // owned
 };

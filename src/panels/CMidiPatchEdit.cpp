@@ -4,9 +4,7 @@
 #include "binding/ValueMenu.h"
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
-#include "device/CMidiDevice.h"
-#include "device/IMidiAppWnd.h"
-#include "panels/FieldPainting.h"
+#include "device/IPanelDevice.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -19,11 +17,11 @@
 
 namespace {
 
-/// Program selection and the selection report through the device and its main window.
+/// Program selection and the selection report through the device.
 class CDevicePatchSink final : public IPatchSink
 {
   public:
-    explicit CDevicePatchSink(CMidiDevice &device) : m_device(device) {}
+    explicit CDevicePatchSink(IPanelDevice &device) : m_device(device) {}
 
     void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel) override
     {
@@ -31,13 +29,11 @@ class CDevicePatchSink final : public IPatchSink
     }
     void OnPatchSelected(int effectiveAddress) override
     {
-        if (IMidiAppWnd *window = m_device.GetAppWnd()) {
-            window->OnPatchSelected(effectiveAddress);
-        }
+        m_device.OnPatchSelected(effectiveAddress);
     }
 
   private:
-    CMidiDevice &m_device; // not owned
+    IPanelDevice &m_device; // not owned
 };
 
 void AddMenuItems(QMenu &menu, const std::vector<MenuItem> &items)
@@ -89,13 +85,10 @@ std::optional<PatchStep> StepOfKey(const QKeyEvent &event)
 
 } // namespace
 
-CMidiPatchEdit::CMidiPatchEdit(CPanel *panel) : CMidiWnd<QWidget>(panel)
+CMidiPatchEdit::CMidiPatchEdit(CPanel *panel) : CBoundControl<CPatchBinding>(panel)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_sendTimer.setSingleShot(true);
-    m_sendTimer.setInterval(kSendDelayMs);
-    connect(&m_sendTimer, &QTimer::timeout, this, [this] { Send(); });
     m_guardTimer.setSingleShot(true);
     m_guardTimer.setInterval(kPopupGuardMs);
     connect(&m_guardTimer, &QTimer::timeout, this, [this] { m_popupGuard = false; });
@@ -103,56 +96,23 @@ CMidiPatchEdit::CMidiPatchEdit(CPanel *panel) : CMidiWnd<QWidget>(panel)
 
 CMidiPatchEdit::~CMidiPatchEdit() = default;
 
-bool CMidiPatchEdit::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+std::unique_ptr<CPatchBinding> CMidiPatchEdit::MakeBinding(PatchInfo info)
 {
-    PatchInfo patch = info;
-    CMidiDevice *device = m_panel != nullptr ? m_panel->Services().device : nullptr;
-    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
-    IPatchSink *patchSink = m_panel != nullptr ? m_panel->Services().patchSink : nullptr;
+    IPanelDevice *device = Services() != nullptr ? Services()->device : nullptr;
+    IPatchSink *patchSink = Services() != nullptr ? Services()->patchSink : nullptr;
     if (patchSink == nullptr && device != nullptr) {
         m_deviceSink = std::make_unique<CDevicePatchSink>(*device);
         patchSink = m_deviceSink.get();
     }
-    const int part = patch.part;
-    m_binding = std::make_unique<CPatchBinding>(std::move(patch), sink, patchSink, device, m_panel);
+    const int part = info.part;
+    auto binding = std::make_unique<CPatchBinding>(
+        std::move(info), Sink(), patchSink, device != nullptr ? &device->BankNames() : nullptr,
+        m_panel, &Timers());
     // A part strip offers the device's voices; the window gives other selectors their list.
     if (device != nullptr && part >= 0) {
-        m_binding->SetBanks(&device->GetVoiceBanks());
+        binding->SetBanks(&device->GetVoiceBanks());
     }
-    if (!CreateWindow(rect, parent, id)) {
-        return false;
-    }
-    Changed();
-    return true;
-}
-
-const ItemInfo &CMidiPatchEdit::GetInfo() const
-{
-    static const PatchInfo kNone;
-    return m_binding ? m_binding->Info() : kNone;
-}
-
-void CMidiPatchEdit::Changed()
-{
-    if (!m_binding) {
-        return;
-    }
-    setAccessibleName(QString::fromStdString(m_binding->Text()));
-    update();
-}
-
-void CMidiPatchEdit::Receive(const CMidiBuffer &message)
-{
-    if (m_binding && m_binding->Receive(message)) {
-        Changed();
-    }
-}
-
-void CMidiPatchEdit::Request()
-{
-    if (m_binding) {
-        m_binding->Request();
-    }
+    return binding;
 }
 
 void CMidiPatchEdit::SetBanks(const BankVector *banks)
@@ -176,9 +136,8 @@ void CMidiPatchEdit::ChangePatch(const Patch &patch)
     if (!m_binding) {
         return;
     }
-    m_binding->SetPatch(patch);
+    m_binding->ChangePatch(patch); // restarts a running send
     Changed();
-    m_sendTimer.start(); // restarts a running send
 }
 
 void CMidiPatchEdit::Step(PatchStep step)
@@ -186,18 +145,15 @@ void CMidiPatchEdit::Step(PatchStep step)
     if (!m_binding) {
         return;
     }
-    m_binding->Step(step);
+    m_binding->StepDeferred(step);
     Changed();
-    m_sendTimer.start();
 }
 
-void CMidiPatchEdit::Send()
+void CMidiPatchEdit::OnSent(bool sent)
 {
-    m_sendTimer.stop();
-    if (m_binding && m_binding->Send()) {
+    if (sent) {
         setToolTip(QString::fromStdString(m_binding->TooltipText()));
     }
-    Changed();
 }
 
 // Painting
@@ -221,7 +177,8 @@ void CMidiPatchEdit::paintEvent(QPaintEvent *)
                      QString::fromStdString(m_binding->Text()));
     const QColor hot = Colors().Role(ColorRole::SelectedBorder);
     PaintArrowMarks(painter, rect(), m_panel != nullptr ? m_panel->Scale() : 1.0,
-                    m_hotArrow == 1 ? hot : textColor, m_hotArrow == 2 ? hot : textColor);
+                    m_hotArrow == HotArrow::Upper ? hot : textColor,
+                    m_hotArrow == HotArrow::Lower ? hot : textColor);
 }
 
 // Mouse
@@ -236,7 +193,7 @@ void CMidiPatchEdit::mousePressEvent(QMouseEvent *event)
     if (position.x() >= width() - Px(kArrowZone)) {
         // The press grabs the pointer until the button is released.
         const bool lower = position.y() >= height() / 2;
-        m_hotArrow = lower ? 2 : 1;
+        m_hotArrow = lower ? HotArrow::Lower : HotArrow::Upper;
         Step(lower ? PatchStep::NextPatch : PatchStep::PreviousPatch);
         return;
     }
@@ -254,7 +211,7 @@ void CMidiPatchEdit::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    m_hotArrow = 0;
+    m_hotArrow = HotArrow::None;
     update();
 }
 
@@ -271,12 +228,8 @@ void CMidiPatchEdit::wheelEvent(QWheelEvent *event)
     if (!m_binding) {
         return;
     }
-    m_wheelRemainder += event->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        Step(up ? PatchStep::PreviousPatch : PatchStep::NextPatch);
-    }
+    m_wheel.Turn(event->angleDelta().y(),
+                 [&](bool up) { Step(up ? PatchStep::PreviousPatch : PatchStep::NextPatch); });
 }
 
 // Bank menu and patch dialog
@@ -327,7 +280,7 @@ void CMidiPatchEdit::OpenBankMenu(bool byCategory)
 
 void CMidiPatchEdit::OpenPatchDialog()
 {
-    CMidiDevice *device = m_panel != nullptr ? m_panel->Services().device : nullptr;
+    IPanelDevice *device = Services() != nullptr ? Services()->device : nullptr;
     if (!m_binding || device == nullptr || m_dialog) {
         return;
     }
@@ -339,7 +292,8 @@ void CMidiPatchEdit::OpenPatchDialog()
     int result = QDialog::Rejected;
     int selection = -1;
     {
-        CPatchDlg dialog(*device, this, banks, before.GetCode(), this);
+        CPatchDlg dialog(device->GetSettings(), device->BankNames(), this, banks, before.GetCode(),
+                         this);
         m_dialog = &dialog;
         result = dialog.exec();
         selection = dialog.Selection();
@@ -386,6 +340,6 @@ void CMidiPatchEdit::focusInEvent(QFocusEvent *)
 void CMidiPatchEdit::focusOutEvent(QFocusEvent *)
 {
     // The delayed send keeps running: the patch goes out even when the focus moves on.
-    m_hotArrow = 0;
+    m_hotArrow = HotArrow::None;
     update();
 }

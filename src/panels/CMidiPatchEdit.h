@@ -3,7 +3,9 @@
 #include "binding/CPatchBinding.h"
 #include "device/CBankMenu.h"
 #include "dialogs/CPatchDlg.h"
-#include "panels/CMidiWnd.h"
+#include "panels/CBoundControl.h"
+#include "panels/EditKeys.h"
+#include "panels/FieldPainting.h"
 #include "panels/IPatchBanks.h"
 
 #include <QPointer>
@@ -20,10 +22,10 @@ class QMenu;
 /// no address. The arrow marks, the wheel and the keys step through its bank list; a click opens
 /// the bank menu, Enter or the context menu the patch dialog. Every change is shown at once and
 /// sent 200 ms after the last one, so stepping through programs sends only where the user stops.
-class CMidiPatchEdit : public CMidiWnd<QWidget>, public IPatchBanks, public IPatchPreview
+class CMidiPatchEdit : public CBoundControl<CPatchBinding>, public IPatchBanks, public IPatchPreview
 {
   public:
-    static constexpr int kSendDelayMs = 200;
+    static constexpr int kSendDelayMs = CPatchBinding::kSendDelayMs;
     static constexpr int kPopupGuardMs = 50;
     /// Width of the arrow zone at the right edge, in template pixels.
     static constexpr int kArrowZone = 9;
@@ -31,29 +33,19 @@ class CMidiPatchEdit : public CMidiWnd<QWidget>, public IPatchBanks, public IPat
     explicit CMidiPatchEdit(CPanel *panel);
     ~CMidiPatchEdit() override;
 
-    bool Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info) override;
     ControlKind GetKind() const override { return ControlKind::Patch; }
-    const ItemInfo &GetInfo() const override;
-    void Receive(const CMidiBuffer &message) override;
-    void Request() override;
 
     /// banks (not owned, may be null) replaces the bank list; redraws.
     void SetBanks(const BankVector *banks) override;
     /// Takes a patch code chosen in the patch dialog and starts the delayed send.
     void PreviewPatch(int selection) override;
 
-    /// The control's logic (null before Create).
-    CPatchBinding *Binding() { return m_binding.get(); }
-    const CPatchBinding *Binding() const { return m_binding.get(); }
-
     /// Shows patch at once and (re)starts the 200 ms send.
     void ChangePatch(const Patch &patch);
     /// Steps the patch, shows it and (re)starts the 200 ms send.
     void Step(PatchStep step);
-    /// Whether the delayed send is waiting.
-    bool IsSendPending() const { return m_sendTimer.isActive(); }
-    /// 0 none, 1 upper arrow, 2 lower arrow.
-    int HotArrow() const { return m_hotArrow; }
+    /// The arrow mark a click holds down.
+    HotArrow GetHotArrow() const { return m_hotArrow; }
 
     /// The bank menu of the current patch and bank list, by bank or by category (built fresh;
     /// owned by the caller; each program's action carries its command identifier). Null without a
@@ -78,16 +70,14 @@ class CMidiPatchEdit : public CMidiWnd<QWidget>, public IPatchBanks, public IPat
     void focusOutEvent(QFocusEvent *event) override;
 
   private:
-    void Changed();
-    void Send();
+    std::unique_ptr<CPatchBinding> MakeBinding(PatchInfo info) override;
+    void OnSent(bool sent) override;
 
     std::unique_ptr<IPatchSink> m_deviceSink; // the panel's device, when no sink was given
-    std::unique_ptr<CPatchBinding> m_binding;
     CBankMenu m_bankMenu;
-    QTimer m_sendTimer;  // the delayed send, 200 ms single shot
     QTimer m_guardTimer; // clears the popup guard, 50 ms single shot
     bool m_popupGuard = false;
-    int m_hotArrow = 0; // 0 none, 1 upper, 2 lower
-    int m_wheelRemainder = 0;
+    HotArrow m_hotArrow = HotArrow::None;
+    CWheelNotches m_wheel;
     QPointer<CPatchDlg> m_dialog; // on the stack of OpenPatchDialog while it runs
 };

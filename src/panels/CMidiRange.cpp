@@ -39,21 +39,10 @@ QRect ToQRect(const RangeRect &rect)
 }
 } // namespace
 
-CMidiRange::CMidiRange(CPanel *panel) : CMidiWnd<QWidget>(panel)
+CMidiRange::CMidiRange(CPanel *panel) : CBoundControl<CRangeBinding>(panel)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    for (const RangeEnd end : {RangeEnd::Low, RangeEnd::High}) {
-        QTimer &timer = SendTimer(end);
-        timer.setSingleShot(true);
-        timer.setInterval(kSendDelayMs);
-        connect(&timer, &QTimer::timeout, this, [this, end] {
-            if (m_binding) {
-                m_binding->SendPending(end);
-                Changed();
-            }
-        });
-    }
     m_blinkTimer.setInterval(kBlinkMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
         if (m_binding && m_binding->IsLearning()) {
@@ -65,55 +54,10 @@ CMidiRange::CMidiRange(CPanel *panel) : CMidiWnd<QWidget>(panel)
     });
 }
 
-bool CMidiRange::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
+void CMidiRange::OnChanged()
 {
-    RangeInfo range = info;
-    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
-    m_binding = std::make_unique<CRangeBinding>(std::move(range), sink, m_panel);
-    m_binding->LoadValueList(m_panel != nullptr ? m_panel->Services().valueLists : nullptr);
-    if (!CreateWindow(rect, parent, id)) {
-        return false;
-    }
-    Changed();
-    return true;
-}
-
-const ItemInfo &CMidiRange::GetInfo() const
-{
-    static const RangeInfo kNone;
-    return m_binding ? m_binding->Info() : kNone;
-}
-
-void CMidiRange::Changed()
-{
-    if (!m_binding) {
-        return;
-    }
     if (!m_binding->IsLearning()) {
         m_blinkTimer.stop();
-    }
-    setAccessibleName(QString::fromStdString(m_binding->WindowText()));
-    update();
-}
-
-void CMidiRange::Receive(const CMidiBuffer &message)
-{
-    if (m_binding && m_binding->Receive(message)) {
-        Changed();
-    }
-}
-
-void CMidiRange::Request()
-{
-    if (m_binding) {
-        m_binding->Request();
-    }
-}
-
-void CMidiRange::LearnNote(int note, int velocity)
-{
-    if (m_binding && m_binding->OnNoteOn(note, velocity)) {
-        Changed();
     }
 }
 
@@ -148,10 +92,7 @@ void CMidiRange::SetDeferred(RangeEnd end, int value)
     if (!m_binding) {
         return;
     }
-    QTimer &timer = SendTimer(end);
-    timer.stop();
     m_binding->SetValueDeferred(end, value);
-    timer.start();
     Changed();
 }
 
@@ -256,11 +197,11 @@ void CMidiRange::mousePressEvent(QMouseEvent *event)
     const RangeRect track = Track();
     m_dragMode = RangePressMode(track, x, y, TemplateWidth(), TemplateHeight());
     const CRangeBinding &range = *m_binding;
-    if (m_dragMode == 3) {
+    if (m_dragMode == RangeDrag::Track) {
         m_binding->SetLow(BarClickValue(x, track.left, track.right, range.Min(), range.Max()),
                           true);
-    } else if (m_dragMode == 2 || m_dragMode == 4) {
-        const RangeEnd end = m_dragMode == 2 ? RangeEnd::Low : RangeEnd::High;
+    } else if (m_dragMode == RangeDrag::RelativeLow || m_dragMode == RangeDrag::RelativeHigh) {
+        const RangeEnd end = m_dragMode == RangeDrag::RelativeLow ? RangeEnd::Low : RangeEnd::High;
         m_drag.Start(range.Value(end), m_pressGlobal.x());
     }
     Changed();
@@ -268,11 +209,11 @@ void CMidiRange::mousePressEvent(QMouseEvent *event)
 
 void CMidiRange::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_binding || m_dragMode == 0) {
+    if (!m_binding || m_dragMode == RangeDrag::None) {
         return;
     }
     const CRangeBinding &range = *m_binding;
-    if (m_dragMode == 3) {
+    if (m_dragMode == RangeDrag::Track) {
         const RangeRect track = Track();
         SetHighDeferred(BarDragValue(ToTemplate(event->position().x()), track.left, track.right,
                                      range.Min(), range.Max()));
@@ -287,7 +228,7 @@ void CMidiRange::mouseMoveEvent(QMouseEvent *event)
     if (step.warpTo) {
         QCursor::setPos(area.left() + *step.warpTo, global.y());
     }
-    SetDeferred(m_dragMode == 2 ? RangeEnd::Low : RangeEnd::High, step.value);
+    SetDeferred(m_dragMode == RangeDrag::RelativeLow ? RangeEnd::Low : RangeEnd::High, step.value);
 }
 
 void CMidiRange::mouseReleaseEvent(QMouseEvent *event)
@@ -295,13 +236,13 @@ void CMidiRange::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    if (m_dragMode == 2 || m_dragMode == 4) {
+    if (m_dragMode == RangeDrag::RelativeLow || m_dragMode == RangeDrag::RelativeHigh) {
         unsetCursor();
         if (QCursor::pos() != m_pressGlobal) {
             QCursor::setPos(m_pressGlobal);
         }
     }
-    m_dragMode = 0;
+    m_dragMode = RangeDrag::None;
     update();
 }
 
@@ -335,12 +276,7 @@ void CMidiRange::wheelEvent(QWheelEvent *event)
         return;
     }
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
-    m_wheelRemainder += event->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        m_binding->OnWheel(up, ctrl);
-    }
+    m_wheel.Turn(event->angleDelta().y(), [&](bool up) { m_binding->OnWheel(up, ctrl); });
     Changed();
 }
 
@@ -353,10 +289,7 @@ void CMidiRange::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (const auto key = ToEditKey(*event)) {
-        if (!event->isAutoRepeat()) {
-            m_heldKeys.insert(static_cast<int>(*key));
-        }
-        const bool partnerHeld = m_heldKeys.count(static_cast<int>(PartnerKey(*key))) != 0;
+        const bool partnerHeld = m_heldKeys.Press(*event, *key);
         const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
         if (m_binding->OnKey(*key, partnerHeld, ctrl)) {
             Changed();
@@ -372,9 +305,7 @@ void CMidiRange::keyPressEvent(QKeyEvent *event)
 
 void CMidiRange::keyReleaseEvent(QKeyEvent *event)
 {
-    if (const auto key = ToEditKey(*event); key && !event->isAutoRepeat()) {
-        m_heldKeys.erase(static_cast<int>(*key));
-    }
+    m_heldKeys.Release(*event);
     QWidget::keyReleaseEvent(event);
 }
 
@@ -385,7 +316,7 @@ void CMidiRange::focusInEvent(QFocusEvent *)
 
 void CMidiRange::focusOutEvent(QFocusEvent *)
 {
-    m_heldKeys.clear();
+    m_heldKeys.Clear();
     if (m_binding) {
         m_binding->StopLearning();
     }

@@ -59,7 +59,7 @@ bool IsArrowKey(int key)
 }
 } // namespace
 
-CMidiString::CMidiString(CPanel *panel) : CMidiWnd<QWidget>(panel)
+CMidiString::CMidiString(CPanel *panel) : CBoundControl<CStringBinding>(panel)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -74,47 +74,9 @@ CMidiString::~CMidiString()
     }
 }
 
-bool CMidiString::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
-{
-    StringInfo field = info;
-    IParameterSink *sink = m_panel != nullptr ? m_panel->Services().sink : nullptr;
-    m_binding = std::make_unique<CStringBinding>(std::move(field), sink, m_panel);
-    if (!CreateWindow(rect, parent, id)) {
-        return false;
-    }
-    Changed();
-    return true;
-}
-
-const ItemInfo &CMidiString::GetInfo() const
-{
-    static const StringInfo kNone;
-    return m_binding ? m_binding->Info() : kNone;
-}
-
 QString CMidiString::Text() const
 {
     return m_binding ? QString::fromLatin1(m_binding->Text()) : QString();
-}
-
-void CMidiString::Changed()
-{
-    setAccessibleName(Text());
-    update();
-}
-
-void CMidiString::Receive(const CMidiBuffer &message)
-{
-    if (m_binding && m_binding->Receive(message)) {
-        Changed();
-    }
-}
-
-void CMidiString::Request()
-{
-    if (m_binding) {
-        m_binding->Request();
-    }
 }
 
 void CMidiString::OpenEditor()

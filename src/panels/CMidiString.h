@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binding/CStringBinding.h"
-#include "panels/CMidiWnd.h"
+#include "panels/CBoundControl.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -13,23 +13,16 @@
 /// parameter. A click, Enter or F2 opens an in-place editor limited to the field's characters;
 /// typing a character opens it with that character typed. Enter or leaving the editor commits
 /// (the field sends every character through its CStringBinding); Escape cancels.
-class CMidiString : public CMidiWnd<QWidget>
+class CMidiString : public CBoundControl<CStringBinding>
 {
   public:
     explicit CMidiString(CPanel *panel);
     ~CMidiString() override;
 
-    bool Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info) override;
     ControlKind GetKind() const override { return ControlKind::String; }
-    const ItemInfo &GetInfo() const override;
-    void Receive(const CMidiBuffer &message) override;
-    void Request() override;
-
-    /// The control's logic (null before Create).
-    CStringBinding *Binding() { return m_binding.get(); }
-    const CStringBinding *Binding() const { return m_binding.get(); }
     /// The window text: the field's text.
     QString Text() const;
+    QString WindowText() const override { return Text(); }
 
     /// Opens the in-place editor holding the current text, all of it selected.
     void OpenEditor();
@@ -46,8 +39,6 @@ class CMidiString : public CMidiWnd<QWidget>
   private:
     /// Closes the editor; commit takes its text, takeFocus gives the focus back to the field.
     void CloseEditor(bool commit, bool takeFocus);
-    void Changed();
 
-    std::unique_ptr<CStringBinding> m_binding;
     QPointer<QLineEdit> m_editor; // a child while open
 };

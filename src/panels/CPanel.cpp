@@ -2,7 +2,6 @@
 
 #include "binding/BindingRules.h"
 #include "binding/ItemReader.h"
-#include "device/CMidiDevice.h"
 #include "panels/CMidiButton.h"
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiCheckBox.h"

@@ -3,6 +3,7 @@
 #include "binding/CPanelPlan.h"
 #include "binding/ControlKind.h"
 #include "device/IMidiPanel.h"
+#include "device/IPanelDevice.h"
 #include "device/IParameterSink.h"
 
 #include <QPointer>
@@ -20,14 +21,15 @@ class IMidiWnd;
 class IPatchSink;
 struct ItemInfo;
 
-/// What a panel and its controls use of the device: the parameter sink, the template document,
-/// the value-list store and the sender of fixed hex texts. None of it is owned; all must outlive
-/// the panel. Any member may be null (a panel without a document builds nothing).
+/// What a panel and its controls use of the device: the device's panel side, the parameter sink,
+/// the template document, the value-list store and the sender of fixed hex texts. None of it is
+/// owned; all must outlive the panel. Any member may be null (a panel without a document builds
+/// nothing).
 struct PanelServices
 {
     /// The device the panel attaches itself to while it exists, so received messages, notes,
     /// controller moves, requests and hot keys reach its controls. Null: the owner dispatches.
-    CMidiDevice *device = nullptr;        // not owned
+    IPanelDevice *device = nullptr;       // not owned
     IParameterSink *sink = nullptr;       // not owned
     CXmlDocument *document = nullptr;     // not owned
     const CIniFile *valueLists = nullptr; // not owned
@@ -97,7 +99,7 @@ class CPanel : public IBindingPanel, public IMidiPanel
     void HotKeyAll(int keyCode) override;
     void LearnNote(int note, int velocity) override;
     void ControlChange(int controller, int value) override;
-    const CMidiDevice *GetMidiDevice() const override { return m_services.device; }
+    const IPanelDevice *GetMidiDevice() const override { return m_services.device; }
     void UpdateEnables(const std::string &title) override;
     /// The first control titled title whose kind is kind (-1 any), labels excepted.
     IMidiWnd *FindControl(const std::string &title, int kind) const;

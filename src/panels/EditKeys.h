@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <optional>
+#include <set>
 
 /// The value key of a key press: Home, End, the arrows, Page Up/Down and the keypad's + and -.
 /// nullopt for every other key (the main keyboard's + and - included).
@@ -36,3 +37,50 @@ inline std::optional<EditKey> ToEditKey(const QKeyEvent &event)
         return std::nullopt;
     }
 }
+
+/// The value keys held down, so that a key press knows whether its partner key is held too.
+class CHeldKeys
+{
+  public:
+    /// A press of key: remembers it (an auto-repeat is already known) and answers whether its
+    /// partner key is held.
+    bool Press(const QKeyEvent &event, EditKey key)
+    {
+        if (!event.isAutoRepeat()) {
+            m_keys.insert(key);
+        }
+        return m_keys.count(PartnerKey(key)) != 0;
+    }
+    /// A release: forgets its value key.
+    void Release(const QKeyEvent &event)
+    {
+        if (const auto key = ToEditKey(event); key && !event.isAutoRepeat()) {
+            m_keys.erase(*key);
+        }
+    }
+    /// Focus lost: nothing is held any more.
+    void Clear() { m_keys.clear(); }
+
+  private:
+    std::set<EditKey> m_keys;
+};
+
+/// Wheel turns in whole notches of 120: keeps what is left between events and calls onNotch(up)
+/// once per notch.
+class CWheelNotches
+{
+  public:
+    template <class OnNotch> void Turn(int angleDelta, OnNotch onNotch)
+    {
+        m_remainder += angleDelta;
+        while (m_remainder >= kNotch || m_remainder <= -kNotch) {
+            const bool up = m_remainder > 0;
+            m_remainder += up ? -kNotch : kNotch;
+            onNotch(up);
+        }
+    }
+
+  private:
+    static constexpr int kNotch = 120;
+    int m_remainder = 0;
+};

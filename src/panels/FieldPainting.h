@@ -21,6 +21,14 @@ void FillVerticalGradient(QPainter &painter, int left, int right, int top, int b
 void PaintFieldFrame(QPainter &painter, const QRect &rect, bool focused, bool enabledLook,
                      const PanelColors &colors);
 
+/// The arrow mark of a list field that a held click is on.
+enum class HotArrow
+{
+    None,
+    Lower, ///< the mark pointing down: the next entry
+    Upper, ///< the mark pointing up: the previous entry
+};
+
 /// The two arrow marks of a list field at the right edge of rect: a mark pointing up, 3 rows
 /// from 3 pixels below the top, and one pointing down, ending 4 pixels above the bottom, their
 /// tips 7 pixels in from the right edge. Pixel numbers are template pixels times scale.

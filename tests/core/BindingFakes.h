@@ -2,10 +2,12 @@
 
 #include "device/CMotifES_Buffer.h"
 #include "device/IParameterSink.h"
+#include "device/ITimerService.h"
 #include "device/ParameterAddress.h"
 #include "templates/XmlDocument.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +82,41 @@ class CFakePanel final : public IBindingPanel
 
   private:
     CBindingLog &m_log;
+};
+
+/// One-shot timers the test runs out by hand; it knows each running timer's delay.
+class CManualTimers final : public ITimerService
+{
+  public:
+    void StartTimer(ITimerTarget &target, int timerId, int delayMs) override
+    {
+        m_running[{&target, timerId}] = delayMs;
+    }
+    void StopTimer(ITimerTarget &target, int timerId) override
+    {
+        m_running.erase({&target, timerId});
+    }
+    /// The delays of the running timers, in milliseconds.
+    std::vector<int> RunningDelays() const
+    {
+        std::vector<int> delays;
+        for (const auto &[key, delayMs] : m_running) {
+            delays.push_back(delayMs);
+        }
+        return delays;
+    }
+    /// Runs out every running timer (each stops before its target hears of it).
+    void FireAll()
+    {
+        const auto running = m_running;
+        m_running.clear();
+        for (const auto &[key, delayMs] : running) {
+            key.first->OnTimer(key.second);
+        }
+    }
+
+  private:
+    std::map<std::pair<ITimerTarget *, int>, int> m_running;
 };
 
 /// A parameter change message from the instrument: F0 43 10 7F 00 ah am al data… F7.

@@ -29,7 +29,8 @@ class EditFixture
         store.LoadText(kStore);
         const auto document = ElementDocument(element);
         edit = std::make_unique<CEditBinding>(
-            ReadEditInfo(*document->GetRoot(), {part, kNoAddress, -1, &sink}), &sink, &panel);
+            ReadEditInfo(*document->GetRoot(), {part, kNoAddress, -1, &sink}), &sink, &panel,
+            &timers);
         edit->LoadValueList(&store);
     }
 
@@ -43,6 +44,7 @@ class EditFixture
     CBindingLog log;
     CFakeSink sink{log};
     CFakePanel panel{log};
+    CManualTimers timers;
     CIniFile store;
     std::unique_ptr<CEditBinding> edit;
 };
@@ -279,6 +281,30 @@ TEST(EditBindingTest, BurstOfDeferredValuesSendsTheLastOnce)
                                    "request 31020E", "sent 31020E"}));
     f.edit->SendPending();
     EXPECT_TRUE(f.log.Take().empty());
+}
+
+TEST(EditBindingTest, DeferredValueGoesOutWhenItsTimerRunsOut)
+{
+    EditFixture f(R"(<edit title="T" address="31xx0E"/>)");
+    int sentCalls = 0;
+    f.edit->SetSentListener([&sentCalls](bool) { ++sentCalls; });
+    f.edit->SetValueDeferred(10);
+    f.edit->SetValueDeferred(12); // restarts the one timer
+    EXPECT_EQ(f.timers.RunningDelays(), (std::vector<int>{10}));
+    f.log.Take();
+    f.timers.FireAll();
+    EXPECT_FALSE(f.edit->HasPendingSend());
+    EXPECT_EQ(sentCalls, 1);
+    EXPECT_EQ(f.log.Take(), (Lines{"enables T", "modified", "change 31020E 12 show",
+                                   "request 31020E", "sent 31020E"}));
+    // Sent by hand first, the timer is stopped and sends nothing more.
+    f.edit->SetValueDeferred(20);
+    f.edit->SendPending();
+    EXPECT_TRUE(f.timers.RunningDelays().empty());
+    // A binding that goes while its send waits takes its timer with it.
+    f.edit->SetValueDeferred(30);
+    f.edit.reset();
+    EXPECT_TRUE(f.timers.RunningDelays().empty());
 }
 
 TEST(EditBindingTest, ReplyDuringADeferredSendDoesNotReplaceTheUsersValue)

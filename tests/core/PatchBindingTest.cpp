@@ -67,7 +67,7 @@ class PatchFixture
         const auto document = ElementDocument(element);
         selector = std::make_unique<CPatchBinding>(
             ReadPatchInfo(*document->GetRoot(), {part, kNoAddress, -1, &sink}), &sink, &patchSink,
-            &names, &panel);
+            &names, &panel, &timers);
         selector->SetBanks(banks == Banks::Three ? &three : banks == Banks::One ? &one : nullptr);
     }
 
@@ -75,6 +75,7 @@ class PatchFixture
     CFakeSink sink{log};
     CFakePatchSink patchSink{log};
     CFakePanel panel{log};
+    CManualTimers timers;
     BankNameMap names;
     BankVector three;
     BankVector one;
@@ -200,6 +201,27 @@ TEST_P(SelectorSendTest, SendsInOrder)
     f.selector->SetRefreshAllowed(c.refreshAllowed);
     f.selector->Send();
     EXPECT_EQ(f.log.Take(), c.expected);
+}
+
+TEST(PatchBindingTest, ChangesSendOnce200MsAfterTheLast)
+{
+    PatchFixture f(kVoice, 1);
+    std::vector<bool> sent;
+    f.selector->SetSentListener([&sent](bool went) { sent.push_back(went); });
+    f.selector->ChangePatch(At(kUser1, 5));
+    f.selector->StepDeferred(PatchStep::NextPatch);
+    EXPECT_EQ(f.timers.RunningDelays(), (std::vector<int>{200}));
+    EXPECT_TRUE(f.log.Take().empty());
+    f.timers.FireAll();
+    EXPECT_FALSE(f.selector->HasPendingSend());
+    EXPECT_EQ(f.log.Take(), (Lines{"modified", "change 310100 63", "change 310101 8",
+                                   "change 310102 6 show", "request 310100", "request 310101",
+                                   "request 310102", "group 1 0", "selected 310100"}));
+    // A patch whose numbers are not known sends nothing, and the widget hears so.
+    f.selector->ChangePatch(Patch());
+    f.timers.FireAll();
+    EXPECT_TRUE(f.log.Take().empty());
+    EXPECT_EQ(sent, (std::vector<bool>{true, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -178,7 +178,7 @@ struct PressCase
     const char *name;
     int x;
     int y;
-    int mode;
+    RangeDrag mode;
 };
 
 class RangePressTest : public testing::TestWithParam<PressCase>
@@ -193,11 +193,14 @@ TEST_P(RangePressTest, ChoosesTheDrag)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangePressTest,
-    testing::Values(PressCase{"OnTheTrack", 50, 8, 3}, PressCase{"OnePixelAboveTheTrack", 50, 4, 3},
-                    PressCase{"OnePixelBelowTheTrack", 50, 14, 3},
-                    PressCase{"AboveTheGrownTrackLeftHalf", 50, 3, 2},
-                    PressCase{"LeftOfTheTrack", 10, 8, 2}, PressCase{"RightOfTheTrack", 100, 8, 4},
-                    PressCase{"OnTheFrame", 0, 8, 0}, PressCase{"OnTheBottomFrame", 50, 18, 0}),
+    testing::Values(PressCase{"OnTheTrack", 50, 8, RangeDrag::Track},
+                    PressCase{"OnePixelAboveTheTrack", 50, 4, RangeDrag::Track},
+                    PressCase{"OnePixelBelowTheTrack", 50, 14, RangeDrag::Track},
+                    PressCase{"AboveTheGrownTrackLeftHalf", 50, 3, RangeDrag::RelativeLow},
+                    PressCase{"LeftOfTheTrack", 10, 8, RangeDrag::RelativeLow},
+                    PressCase{"RightOfTheTrack", 100, 8, RangeDrag::RelativeHigh},
+                    PressCase{"OnTheFrame", 0, 8, RangeDrag::None},
+                    PressCase{"OnTheBottomFrame", 50, 18, RangeDrag::None}),
     CaseName());
 
 TEST(RangeKeyPictureTest, BlackKeysAreTheSharpsOfEachOctave)

@@ -30,8 +30,6 @@ set(qt_folders platform widgets panels dialogs app)
 set(rtmidi_folders platform)
 set(device_blind_folders widgets panels dialogs)
 set(concrete_device "device/CMidiDevice.h" "device/CMotifES.h")
-# Files that still reach the concrete device while their narrow interfaces are being made.
-set(device_blind_pending dialogs/CPatchDlg.cpp panels/CMidiPatchEdit.cpp panels/CPanel.cpp)
 
 set(violations 0)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
@@ -57,8 +55,7 @@ foreach(source ${sources})
             string(REGEX MATCH "^[^/]+" target "${header}")
             if(header MATCHES "/" AND NOT target IN_LIST allowed_${folder})
                 set(reason "${folder}/ may not include ${target}/")
-            elseif(folder IN_LIST device_blind_folders AND header IN_LIST concrete_device
-                   AND NOT source IN_LIST device_blind_pending)
+            elseif(folder IN_LIST device_blind_folders AND header IN_LIST concrete_device)
                 set(reason "${folder}/ sees the device through its interfaces, not ${header}")
             endif()
         elseif(header MATCHES "^(Q[A-Za-z0-9]*|Qt[A-Za-z0-9]*/.*)$")

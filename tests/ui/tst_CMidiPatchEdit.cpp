@@ -291,12 +291,12 @@ void TestMidiPatchEdit::arrowIsHotWhileHeld()
     selector->Binding()->SetPatch(Patch(5, Bank(63, 0)));
     const QPoint lower(selector->width() - 3, selector->height() - 3);
     QTest::mousePress(selector, Qt::LeftButton, {}, lower);
-    QCOMPARE(selector->HotArrow(), 2);
+    QCOMPARE(selector->GetHotArrow(), HotArrow::Lower);
     QTest::mouseRelease(selector, Qt::LeftButton, {}, lower);
-    QCOMPARE(selector->HotArrow(), 0);
+    QCOMPARE(selector->GetHotArrow(), HotArrow::None);
     const QPoint upper(selector->width() - 3, 3);
     QTest::mousePress(selector, Qt::LeftButton, {}, upper);
-    QCOMPARE(selector->HotArrow(), 1);
+    QCOMPARE(selector->GetHotArrow(), HotArrow::Upper);
     QTest::mouseRelease(selector, Qt::LeftButton, {}, upper);
     QCOMPARE(selector->Binding()->GetPatch().program, 5);
 }

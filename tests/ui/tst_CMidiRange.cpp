@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(RangeDrag)
+
 namespace {
 /// The parameter changes among lines, as a list Qt Test prints when a comparison fails.
 QStringList RangeChanges(const std::vector<std::string> &lines)
@@ -121,7 +123,7 @@ void TestMidiRangeControl::clickOnTrackSetsLowAndDragSetsHighDeferred()
     QTest::mousePress(range, Qt::LeftButton, {}, QPoint(track.left() + 72, y));
     QCOMPARE(range->Binding()->Low(), 35);
     QCOMPARE(RangeChanges(m_device->log.Take()), QStringList{"change 310007 35 show"});
-    QCOMPARE(range->DragMode(), 3);
+    QCOMPARE(range->DragMode(), RangeDrag::Track);
     QTest::mouseMove(range, QPoint(track.left() + 100, y));
     QTest::mouseMove(range, QPoint(track.left() + 120, y)); // floor(127 * 120 / 256 + 0.5) = 60
     QCOMPARE(range->Binding()->High(), 60);
@@ -131,7 +133,7 @@ void TestMidiRangeControl::clickOnTrackSetsLowAndDragSetsHighDeferred()
     QCOMPARE(RangeChanges(m_device->log.Take()), QStringList{"change 310008 60 show"});
     QTest::mouseMove(range, QPoint(track.right() + 40, y)); // beyond the track: clamped
     QTest::mouseRelease(range, Qt::LeftButton, {}, QPoint(track.right() + 40, y));
-    QCOMPARE(range->DragMode(), 0);
+    QCOMPARE(range->DragMode(), RangeDrag::None);
     QTRY_VERIFY_WITH_TIMEOUT(!range->IsSendPending(), 1000);
     QCOMPARE(RangeChanges(m_device->log.Take()), QStringList{"change 310008 127 show"});
     QCOMPARE(range->Binding()->Low(), 35);
@@ -140,20 +142,21 @@ void TestMidiRangeControl::clickOnTrackSetsLowAndDragSetsHighDeferred()
 void TestMidiRangeControl::relativeDragMovesTheEndOfItsHalf_data()
 {
     QTest::addColumn<int>("x");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<RangeDrag>("mode");
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
     QTest::addColumn<QString>("sent");
     // The velocity range is 108 pixels wide with its track from 24 to 84.
-    QTest::newRow("left of the track moves low") << 10 << 2 << 40 << 90 << "change 310005 40 show";
+    QTest::newRow("left of the track moves low")
+        << 10 << RangeDrag::RelativeLow << 40 << 90 << "change 310005 40 show";
     QTest::newRow("right of the track moves high")
-        << 100 << 4 << 30 << 100 << "change 310006 100 show";
+        << 100 << RangeDrag::RelativeHigh << 30 << 100 << "change 310006 100 show";
 }
 
 void TestMidiRangeControl::relativeDragMovesTheEndOfItsHalf()
 {
     QFETCH(int, x);
-    QFETCH(int, mode);
+    QFETCH(RangeDrag, mode);
     QFETCH(int, low);
     QFETCH(int, high);
     QFETCH(QString, sent);

@@ -193,7 +193,8 @@ void TestPatchDlg::cleanup()
 
 std::unique_ptr<CPatchDlg> TestPatchDlg::ShowPatchDialog(int selection)
 {
-    auto dlg = std::make_unique<CPatchDlg>(*m_fixture->device, &m_preview, m_banks, selection);
+    auto dlg = std::make_unique<CPatchDlg>(m_fixture->device->GetSettings(), *m_fixture->device,
+                                           &m_preview, m_banks, selection);
     dlg->show();
     if (!QTest::qWaitForWindowExposed(dlg.get())) {
         return nullptr;
@@ -456,7 +457,7 @@ void TestPatchDlg::parameterModeListsTheValues()
         values.Add(MidiValue(0, 0, label));
     }
     m_fixture->settings.WriteString("Patches", "History0", "patch search text");
-    CPatchDlg dlg(*m_fixture->device, values, 2, caption.toStdString());
+    CPatchDlg dlg(m_fixture->device->GetSettings(), values, 2, caption.toStdString());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.windowTitle(), title);
@@ -599,7 +600,7 @@ int ShowDemo(QString text)
     }
     fixture.settings.WriteString("Patches", "History0", "bass");
     fixture.settings.WriteString("Patches", "History1", "strings");
-    CPatchDlg dlg(*fixture.device, &preview, banks, -1);
+    CPatchDlg dlg(fixture.device->GetSettings(), *fixture.device, &preview, banks, -1);
     QTest::keyClicks(dlg.SearchCombo(), text);
     dlg.Search();
     dlg.show();
