@@ -269,7 +269,7 @@ void CCalderaDlg::CreatePanels()
     // Selection: performance number, category and name.
     m_selection = std::make_unique<CPanel>(services);
     m_selection->InitAt(m_workspace, m_selectionPlace, 2, 86);
-    m_selection->BuildByName("PerformanceSelection", -1, "");
+    m_selection->BuildByName(EditorPanelAt(PanelPlace::Selection).section, -1, "");
     if (IMidiWnd *number = m_selection->FindControl("Number", -1)) {
         if (auto *banks = dynamic_cast<IPatchBanks *>(number)) {
             banks->SetBanks(&m_device->GetPerformanceBanks());
@@ -283,11 +283,11 @@ void CCalderaDlg::CreatePanels()
 
     m_common = std::make_unique<CPanel>(services);
     m_common->InitAt(m_workspace, m_commonPlace, 7, 100);
-    m_common->BuildByName("Perf:Common", -1, "");
+    m_common->BuildByName(EditorPanelAt(PanelPlace::Common).section, -1, "");
 
     m_partsTitle = std::make_unique<CPanel>(services);
     m_partsTitle->InitAt(m_workspace, m_partsPlace, 8, 90);
-    m_partsTitle->BuildByName("Perf:Parts", -1, "");
+    m_partsTitle->BuildByName(EditorPanelAt(PanelPlace::PartsTitle).section, -1, "");
     const int x = m_partsTitle->OriginX();
     const int y = m_partsTitle->OriginY();
     if (m_partsTitle->HasCaption()) {
@@ -318,7 +318,7 @@ void CCalderaDlg::CreatePanels()
         auto strip = std::make_unique<CPanel>(services);
         strip->Init(m_workspace, x + 8, y + 24 + kStripPitch * (i + 1), 32, kStripColumnWidth);
         strip->SetGridMode(false);
-        strip->BuildByName("Perf:Part", i, "");
+        strip->BuildByName(EditorPanelAt(PanelPlace::PartStrips).section, i, "");
         m_partStrips[static_cast<std::size_t>(i)] = std::move(strip);
     }
     m_header->BuildHeader(*m_partStrips[0]);
@@ -329,7 +329,7 @@ void CCalderaDlg::CreatePanels()
                     y + 24 + kStripPitch * kPartStripCount + 6 + kStripPitch * (j + 1), 32,
                     kStripColumnWidth);
         strip->SetGridMode(false);
-        strip->BuildByName("Perf:PLGPart", j, "");
+        strip->BuildByName(EditorPanelAt(PanelPlace::PlgStrips).section, j, "");
         m_plgStrips[static_cast<std::size_t>(j)] = std::move(strip);
     }
     RefreshPlgStrips();

@@ -2,6 +2,7 @@
 
 #include "app/CCalderaCommands.h"
 #include "app/CWindowKeys.h"
+#include "binding/EditorPanels.h"
 #include "device/BankVector.h"
 #include "device/CColorTable.h"
 #include "device/IMidiAppWnd.h"
@@ -91,8 +92,8 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
         kStoreToButton = 1008,
     };
 
-    static constexpr int kPartStripCount = 4;
-    static constexpr int kPlgStripCount = 3;
+    static constexpr int kPartStripCount = EditorPanelAt(PanelPlace::PartStrips).partCount;
+    static constexpr int kPlgStripCount = EditorPanelAt(PanelPlace::PlgStrips).partCount;
 
     struct Options
     {

@@ -5,18 +5,13 @@
 
 #include <string>
 
-/// The item description of one template element as the panel builder reads it; every control keeps
-/// its own copy. Fields without an attribute are filled by the builder (tab, part) or by the
-/// opener of a page (valueText). Integer flags are 0 or not 0, as written in the template.
+/// The item description of one template element as the panel plan reads it; every control keeps
+/// its own copy. One record serves every kind: the common attributes first, then those only some
+/// kinds read (the others keep their defaults). Fields without an attribute are filled by the
+/// plan (tab, part) or by the opener of a page (valueText). Integer flags are 0 or not 0, as
+/// written in the template.
 struct ItemInfo
 {
-    ItemInfo() = default;
-    virtual ~ItemInfo() = default;
-    ItemInfo(const ItemInfo &) = default;
-    ItemInfo &operator=(const ItemInfo &) = default;
-    ItemInfo(ItemInfo &&) = default;
-    ItemInfo &operator=(ItemInfo &&) = default;
-
     int addressOffset = 0;    ///< "address_offset": added to a page base taken from this control
     std::string valueText;    ///< selector value that chose a page (only in a page's copy)
     std::string section;      ///< "section": template section this control opens
@@ -45,73 +40,56 @@ struct ItemInfo
     std::string tip;          ///< "tip": tooltip text
     int part = -1;            ///< 0-based part index of the panel that built the control
     int cc = 0;               ///< "cc": MIDI controller number mirrored by this control (0 = none)
-};
 
-/// Edit and combo ("edit", "combo").
-struct EditInfo : ItemInfo
-{
-    ValueFormat format;
+    // Edit and combo ("edit", "combo"), and range ("range"): the value's limits and display.
+    ValueFormat format;      ///< "items", "metric", "numbers", "multi", "divide", "offset"
     bool combo = false;      ///< the element was "combo"
     int min = 0;             ///< "min"
     int max = 0;             ///< "max"; 0 in the template means the default maximum
-    int mask = 0;            ///< "mask": two hex digits, bits of the byte this control owns
+    int mask = 0;            ///< "mask" (edit): two hex digits, bits of the byte this control owns
     int note = 0;            ///< "note": learns a note number
     int velocity = 0;        ///< "velocity": learns a velocity
-    int defaultValue = 0;    ///< "default"
+    int defaultValue = 0;    ///< "default" (edit)
     bool hasDefault = false; ///< "default" was given (not empty)
-    int tempo = 0;           ///< "tempo": tap tempo with Space
-};
+    int tempo = 0;           ///< "tempo" (edit): tap tempo with Space
 
-/// Check box ("check", and the hidden box behind a caption with "button").
-struct CheckInfo : ItemInfo
-{
+    // Check box ("check", and the hidden box behind a caption with "button").
     int bit = -1;    ///< "bit": hex with part placeholders; -1 = the whole value
     int value = -1;  ///< "value": hex with part placeholders; -1 = none
     int use = 0;     ///< "use": the box is the panel's in-use switch
     std::string key; ///< "key": hot key text ("F8", "A")
     int solo = 0;    ///< "solo": solo marker, does not mark the performance modified
     int mute = 0;    ///< "mute": mute marker (read only when solo is 0)
-};
 
-/// Range ("range"): a low and a high end on two parameters.
-struct RangeInfo : ItemInfo
-{
+    // Range ("range"): a low and a high end on two parameters.
     ParameterRef low;  ///< "low", resolved with index 0 and no base
     ParameterRef high; ///< "high", resolved with index 0 and no base
-    int min = 0;       ///< "min"
-    int max = 0;       ///< "max"; 0 in the template means the default maximum
     int space = 0;     ///< "space"
-    int note = 0;      ///< "note"
-    int velocity = 0;  ///< "velocity"
     int keys = 0;      ///< "keys"
     int classic = 0;   ///< "classic"
-    ValueFormat format;
-};
 
-/// Button ("button", "hyperlink").
-struct ButtonInfo : ItemInfo
-{
+    // Button ("button", "hyperlink").
     int data = 0;      ///< "data": value sent as a parameter change
     std::string sysex; ///< "sysex": hex text sent as it stands
-};
 
-/// Text field ("string").
-struct StringInfo : ItemInfo
-{
+    // Text field ("string").
     int chars = 0; ///< "chars": characters, one one-byte parameter each
-};
 
-/// Patch selector ("patch").
-struct PatchInfo : ItemInfo
-{
+    // Patch selector ("patch").
     int noNames = 0; ///< "no_names"
     int noBanks = 0; ///< "no_banks"
     int reverse = 0; ///< "reverse": program, bank low, bank high
-};
 
-/// Caption of a panel (the first "section" with a title).
-struct CaptionInfo : ItemInfo
-{
+    // Caption of a panel (the first "section" with a title).
     std::string type = "Part"; ///< "type", "Part" when empty
     int button = 0;            ///< "button": a hidden use box follows the caption
 };
+
+/// The names the bindings and readers use for the record of their kind; all are ItemInfo.
+using EditInfo = ItemInfo;
+using CheckInfo = ItemInfo;
+using RangeInfo = ItemInfo;
+using ButtonInfo = ItemInfo;
+using StringInfo = ItemInfo;
+using PatchInfo = ItemInfo;
+using CaptionInfo = ItemInfo;

@@ -144,8 +144,7 @@ ValueFormat ReadValueFormat(const CXmlElement &element)
 
 EditInfo ReadEditInfo(const CXmlElement &element, const ItemContext &context)
 {
-    EditInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     info.format = ReadValueFormat(element);
     info.combo = element.GetName() == "combo";
     info.mask = ReadHexByte(element.GetAttribute("mask"));
@@ -165,8 +164,7 @@ EditInfo ReadEditInfo(const CXmlElement &element, const ItemContext &context)
 
 CheckInfo ReadCheckInfo(const CXmlElement &element, const ItemContext &context)
 {
-    CheckInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     const int part = context.part < 0 ? 0 : context.part;
     info.bit = ParseAddress(element.GetAttribute("bit"), part);
     info.value = ParseAddress(element.GetAttribute("value"), part);
@@ -181,8 +179,7 @@ CheckInfo ReadCheckInfo(const CXmlElement &element, const ItemContext &context)
 
 RangeInfo ReadRangeInfo(const CXmlElement &element, const ItemContext &context)
 {
-    RangeInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     for (auto [end, name] : {std::pair{&info.low, "low"}, std::pair{&info.high, "high"}}) {
         *end = info.parameter;
         end->addressText = element.GetAttribute(name);
@@ -205,8 +202,7 @@ RangeInfo ReadRangeInfo(const CXmlElement &element, const ItemContext &context)
 
 ButtonInfo ReadButtonInfo(const CXmlElement &element, const ItemContext &context)
 {
-    ButtonInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     info.data = IntAttribute(element, "data");
     info.sysex = element.GetAttribute("sysex");
     return info;
@@ -214,16 +210,14 @@ ButtonInfo ReadButtonInfo(const CXmlElement &element, const ItemContext &context
 
 StringInfo ReadStringInfo(const CXmlElement &element, const ItemContext &context)
 {
-    StringInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     info.chars = IntAttribute(element, "chars");
     return info;
 }
 
 PatchInfo ReadPatchInfo(const CXmlElement &element, const ItemContext &context)
 {
-    PatchInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     info.noNames = IntAttribute(element, "no_names");
     info.noBanks = IntAttribute(element, "no_banks");
     info.reverse = IntAttribute(element, "reverse");
@@ -232,8 +226,7 @@ PatchInfo ReadPatchInfo(const CXmlElement &element, const ItemContext &context)
 
 CaptionInfo ReadCaptionInfo(const CXmlElement &element, const ItemContext &context)
 {
-    CaptionInfo info;
-    static_cast<ItemInfo &>(info) = ReadItemInfo(element, context);
+    ItemInfo info = ReadItemInfo(element, context);
     info.bold = 1;
     info.type = element.GetAttribute("type");
     if (info.type.empty()) {

@@ -1,12 +1,12 @@
 #include "binding/PerformanceDump.h"
 
-#include "binding/BindingRules.h"
 #include "binding/CCheckBinding.h"
 #include "binding/CEditBinding.h"
+#include "binding/CPanelPlan.h"
 #include "binding/CPatchBinding.h"
 #include "binding/CStringBinding.h"
 #include "binding/ControlKind.h"
-#include "binding/ItemReader.h"
+#include "binding/EditorPanels.h"
 #include "device/BankVector.h"
 #include "device/ParameterAddress.h"
 #include "device/ParameterLocate.h"
@@ -38,23 +38,8 @@ std::optional<long long> LastValue(const ParameterRef &parameter, const MidiBuff
     return last;
 }
 
-/// The first element "section" at or below element, depth first, whose attribute equals value.
-const CXmlElement *FindSectionBelow(const CXmlElement &element, const std::string &attribute,
-                                    const std::string &value)
-{
-    if (element.GetName() == "section" && element.GetAttribute(attribute) == value) {
-        return &element;
-    }
-    for (int i = 0; i < element.GetChildCount(); ++i) {
-        if (const CXmlElement *found = FindSectionBelow(*element.GetChild(i), attribute, value)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-/// Walks the panels of a performance the way the panel builder builds them and collects what
-/// every value control would show after receiving the messages.
+/// Lists what every value control of the panels' plans would show after receiving the messages;
+/// a control that opens a page by value lists the page's controls right after itself.
 class CDumpWalker
 {
   public:
@@ -65,132 +50,61 @@ class CDumpWalker
 
     void BuildPanel(const std::string &name, int part)
     {
-        CXmlElement *section = m_document.Find("section", "name", name);
-        if (section == nullptr) {
-            section = m_document.Find("section", "title", name);
+        PanelSource source;
+        source.section = name;
+        source.part = part;
+        CPanelPlan plan;
+        if (plan.Build(&m_document, source)) {
+            Walk(plan, {name, name, part});
         }
-        if (section == nullptr) {
-            return;
-        }
-        Panel panel;
-        panel.label = name;
-        panel.section = name;
-        panel.part = part;
-        Build(*section, panel);
     }
 
     std::vector<DumpParameter> Take() { return std::move(m_parameters); }
 
   private:
-    /// One panel being built: the name its parameters are listed under, the section that built
-    /// it, its part, base address and condition word, and the state the builder keeps while it
-    /// walks (whether a caption exists, the last titled element, the edit just created).
+    /// The name a panel's parameters are listed under, the section of the editor panel it
+    /// belongs to (a page: its opener's) and its part.
     struct Panel
     {
         std::string label;
         std::string section;
         int part = -1;
-        int baseAddress = kNoAddress;
-        std::string condition;
-        int tabs = 0;
-        bool hasCaption = false;
-        std::string lastTitle;
-        std::unique_ptr<CEditBinding> lastEdit; ///< the control just created, when it is an edit
     };
 
-    ItemContext Context(const Panel &panel) const
+    void Walk(const CPanelPlan &plan, const Panel &panel)
     {
-        ItemContext context;
-        context.part = panel.part;
-        context.baseAddress = panel.baseAddress;
-        context.tab = panel.tabs - 1;
-        return context;
-    }
-
-    void Build(const CXmlElement &element, Panel &panel)
-    {
-        const std::string &tag = element.GetName();
-        if (tag == "tab") {
-            ++panel.tabs;
-        } else if (tag == "include") {
-            if (const CXmlElement *found =
-                    m_document.Find("template", "name", element.GetAttribute("template"))) {
-                BuildChildren(*found, panel);
+        std::unique_ptr<CEditBinding> lastEdit; // the last edit of the plan, and its index
+        int lastEditIndex = -1;
+        for (int i = 0; i < plan.ControlCount(); ++i) {
+            const PlannedControl &control = plan.Controls()[static_cast<std::size_t>(i)];
+            switch (control.kind) {
+            case ControlKind::Edit:
+                lastEdit = AddEdit(control, panel);
+                lastEditIndex = i;
+                break;
+            case ControlKind::Check:
+                AddCheck(control.info, panel);
+                break;
+            case ControlKind::Range:
+                AddRange(control.info, panel);
+                break;
+            case ControlKind::String:
+                AddString(control.info, panel);
+                break;
+            case ControlKind::Patch:
+                AddPatch(control.info, panel);
+                break;
+            case ControlKind::Button:
+                // A button that opens a page by value takes its page from its selector.
+                if (control.selector >= 0 && control.selector == lastEditIndex) {
+                    const std::string &title = lastEdit->Info().title;
+                    OpenPage(control.info, lastEdit->PageToOpen(control.info.addressOffset),
+                             title.empty() ? control.precedingTitle : title, panel);
+                }
+                break;
+            default:
+                break;
             }
-        } else if (tag == "section") {
-            BuildCaption(element, panel);
-        } else if (ControlKindOfTag(tag) != ControlKind::None &&
-                   PassesCondition(element.GetAttribute("condition"), panel.condition)) {
-            Create(element, panel);
-        }
-        BuildChildren(element, panel);
-    }
-
-    void BuildChildren(const CXmlElement &element, Panel &panel)
-    {
-        for (int i = 0; i < element.GetChildCount(); ++i) {
-            Build(*element.GetChild(i), panel);
-        }
-    }
-
-    /// The first titled section becomes the caption; one with "button" brings a hidden use box.
-    void BuildCaption(const CXmlElement &element, Panel &panel)
-    {
-        if (panel.hasCaption || element.GetAttribute("title").empty() ||
-            !PassesCondition(element.GetAttribute("condition"), panel.condition)) {
-            return;
-        }
-        panel.hasCaption = true;
-        panel.lastEdit.reset();
-        const CaptionInfo caption = ReadCaptionInfo(element, Context(panel));
-        if (caption.button != 0) {
-            CheckInfo info = ReadCheckInfo(element, Context(panel));
-            info.use = 1;
-            AddCheck(std::move(info), panel);
-        }
-    }
-
-    void Create(const CXmlElement &element, Panel &panel)
-    {
-        const std::string &tag = element.GetName();
-        const ControlKind kind = ControlKindOfTag(tag);
-        const ItemContext context = Context(panel);
-        std::unique_ptr<CEditBinding> selector = std::move(panel.lastEdit);
-        switch (kind) {
-        case ControlKind::Edit:
-            AddEdit(ReadEditInfo(element, context), panel);
-            break;
-        case ControlKind::Check:
-            AddCheck(ReadCheckInfo(element, context), panel);
-            break;
-        case ControlKind::Range:
-            AddRange(ReadRangeInfo(element, context), panel);
-            break;
-        case ControlKind::String:
-            AddString(ReadStringInfo(element, context), panel);
-            break;
-        case ControlKind::Patch:
-            AddPatch(ReadPatchInfo(element, context), panel);
-            break;
-        case ControlKind::Button: {
-            // A button that opens a page by value takes the control just before it as selector.
-            const ButtonInfo info = ReadButtonInfo(element, context);
-            if (selector && !info.section.empty() && !info.subsection.empty()) {
-                const std::string name =
-                    selector->Info().title.empty() ? panel.lastTitle : selector->Info().title;
-                OpenPage(info, selector->PageToOpen(info.addressOffset), name, panel);
-            }
-            break;
-        }
-        case ControlKind::Hyperlink:
-            panel.lastEdit = std::move(selector); // creates no control
-            break;
-        default:
-            break;
-        }
-        const std::string title = element.GetAttribute("title");
-        if (!title.empty()) {
-            panel.lastTitle = title;
         }
     }
 
@@ -205,9 +119,9 @@ class CDumpWalker
         m_parameters.push_back(std::move(parameter));
     }
 
-    void AddEdit(EditInfo info, Panel &panel)
+    std::unique_ptr<CEditBinding> AddEdit(const PlannedControl &control, const Panel &panel)
     {
-        auto edit = std::make_unique<CEditBinding>(std::move(info), nullptr, nullptr);
+        auto edit = std::make_unique<CEditBinding>(control.info, nullptr, nullptr);
         edit->LoadValueList(&m_store);
         const EditInfo &read = edit->Info();
         std::optional<long long> raw;
@@ -226,11 +140,11 @@ class CDumpWalker
                 "edit " + AddressText(parameter.address) + " mask " + std::to_string(read.mask);
             Add(std::move(parameter), read, panel);
             if (!read.section.empty() && !read.subsection.empty()) {
-                const std::string name = read.title.empty() ? panel.lastTitle : read.title;
+                const std::string name = read.title.empty() ? control.precedingTitle : read.title;
                 OpenPage(read, edit->PageToOpen(read.addressOffset), name, panel);
             }
         }
-        panel.lastEdit = std::move(edit);
+        return edit;
     }
 
     void AddCheck(CheckInfo info, const Panel &panel)
@@ -349,23 +263,18 @@ class CDumpWalker
         if (!m_pages.insert(pageKey).second) {
             return;
         }
-        CXmlElement *section = m_document.Find("section", "name", opener.section);
-        if (section == nullptr) {
-            section = m_document.Find("section", "title", opener.section);
-        }
-        const CXmlElement *page = section != nullptr
-                                      ? FindSectionBelow(*section, "value", opening->selectorText)
-                                      : nullptr;
-        if (page == nullptr) {
+        PanelSource source;
+        source.section = opener.section;
+        source.attribute = "value";
+        source.value = opening->selectorText;
+        source.part = opener.part;
+        source.baseAddress = opening->baseAddress;
+        source.condition = opener.flag;
+        CPanelPlan page;
+        if (!page.Build(&m_document, source)) {
             return; // no page for this value (an effect type "Off")
         }
-        Panel panel;
-        panel.label = name + ":" + page->GetAttribute("title");
-        panel.section = from.section;
-        panel.part = opener.part;
-        panel.baseAddress = opening->baseAddress;
-        panel.condition = opener.flag;
-        Build(*page, panel);
+        Walk(page, {name + ":" + page.SectionTitle(), from.section, opener.part});
     }
 
     CXmlDocument &m_document;
@@ -424,28 +333,11 @@ std::string RawText(const std::vector<long long> &raw, const char *separator)
 
 } // namespace
 
-const std::vector<DumpPanel> &PerformanceDumpPanels()
-{
-    static const std::vector<DumpPanel> kPanels = {
-        {"PerformanceSelection", 0},
-        {"Perf:Common", 0},
-        {"Perf:Part", 4},
-        {"Perf:PLGPart", 3},
-        {"Perf:General", 0},
-        {"Perf:Effects", 0},
-        {"Perf:MEQ", 0},
-        {"Perf:Controllers", 0},
-        {"Perf:AD", 0},
-        {"Perf:Arpeggiator", 0},
-    };
-    return kPanels;
-}
-
 std::vector<DumpParameter> DumpPerformance(CXmlDocument &document, const CIniFile &store,
                                            const MidiBufferVector &messages, const DumpBanks &banks)
 {
     CDumpWalker walker(document, store, messages, banks);
-    for (const DumpPanel &panel : PerformanceDumpPanels()) {
+    for (const EditorPanel &panel : kEditorPanels) {
         if (panel.partCount == 0) {
             walker.BuildPanel(panel.section, -1);
         }

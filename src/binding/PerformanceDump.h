@@ -10,19 +10,6 @@ class CXmlDocument;
 class IBankNames;
 class MidiBufferVector;
 
-/// The panels of the performance editor in the order the main window and its page dialogs show
-/// them, each built once per part it is built for (parts 0 .. partCount - 1, or once without a
-/// part when partCount is 0).
-struct DumpPanel
-{
-    const char *section;
-    int partCount;
-};
-
-/// PerformanceSelection, Perf:Common, Perf:Part for parts 1-4, Perf:PLGPart for PLG parts 1-3,
-/// Perf:General, Perf:Effects, Perf:MEQ, Perf:Controllers, Perf:AD, Perf:Arpeggiator.
-const std::vector<DumpPanel> &PerformanceDumpPanels();
-
 /// One parameter of a performance as a value control of the editor shows it.
 struct DumpParameter
 {
@@ -44,7 +31,7 @@ struct DumpBanks
     std::function<const BankVector *(const std::string &section, int part)> banksFor;
 };
 
-/// Offers messages, in order, to every value control of the panels of PerformanceDumpPanels as
+/// Offers messages, in order, to every value control of the editor's panels (kEditorPanels) as
 /// document (the effect pages merged before the editor template) builds them, and to the
 /// controls of every effect page that an effect-type control selects (built with the selecting
 /// control's base address, part and flag), and lists each parameter the messages carried once,

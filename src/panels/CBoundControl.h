@@ -12,14 +12,14 @@
 class CIniFile;
 
 /// A control over its binding (the control's logic without pixels): makes the binding from the
-/// control's extended record, loads its value list, places the window, hands received messages,
+/// control's item record, loads its value list, places the window, hands received messages,
 /// requests, hot keys, learned notes and controller moves to the binding, and after every change
 /// renames the window for accessibility tools and redraws. The binding's deferred sends run on
 /// the control's own timers. The control itself keeps only its painting and its gestures.
 template <class BindingT, class Widget = QWidget> class CBoundControl : public CMidiWnd<Widget>
 {
   public:
-    /// The control's extended record (EditInfo, RangeInfo, ...).
+    /// The record the binding keeps (the one ItemInfo under its kind's name).
     using Info = std::decay_t<decltype(std::declval<const BindingT &>().Info())>;
 
     /// panel may be null for a control on its own; it must outlive the control.
@@ -27,7 +27,7 @@ template <class BindingT, class Widget = QWidget> class CBoundControl : public C
 
     bool Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info) override
     {
-        m_binding = MakeBinding(ExtendedInfo<Info>(info));
+        m_binding = MakeBinding(info);
         if constexpr (requires(BindingT & b, const CIniFile *store) { b.LoadValueList(store); }) {
             m_binding->LoadValueList(Services() != nullptr ? Services()->valueLists : nullptr);
         }

@@ -18,7 +18,7 @@ CMidiButton::~CMidiButton()
 
 bool CMidiButton::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    m_info = ExtendedInfo<ButtonInfo>(info);
+    m_info = info;
     setText(QString::fromStdString(m_info.title));
     QPalette colors = palette();
     colors.setColor(QPalette::Button, Colors().Role(ColorRole::Face3D));

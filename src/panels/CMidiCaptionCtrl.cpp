@@ -10,7 +10,7 @@ CMidiCaptionCtrl::CMidiCaptionCtrl(CPanel *panel) : CMidiWnd<QWidget>(panel)
 
 bool CMidiCaptionCtrl::Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info)
 {
-    m_info = ExtendedInfo<CaptionInfo>(info);
+    m_info = info;
     setAccessibleName(QString::fromStdString(m_info.title));
     setWindowTitle(QString::fromStdString(m_info.title));
     return CreateWindow(rect, parent, id);

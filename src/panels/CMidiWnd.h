@@ -9,18 +9,6 @@
 
 #include <cmath>
 
-/// A control's own extended record made from the description it is created with: a copy of info
-/// when info is that record, otherwise info's common fields with the extension's defaults.
-template <class Extended> Extended ExtendedInfo(const ItemInfo &info)
-{
-    if (const auto *given = dynamic_cast<const Extended *>(&info)) {
-        return *given;
-    }
-    Extended extended;
-    static_cast<ItemInfo &>(extended) = info;
-    return extended;
-}
-
 /// Joins a widget class T with IMidiWnd: the owning panel (not owned), the font, the window's
 /// creation and the look decisions every control shares.
 template <class T> class CMidiWnd : public T, public IMidiWnd

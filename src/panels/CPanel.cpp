@@ -25,24 +25,6 @@ bool IsKind(const IMidiWnd *control, ControlKind kind)
 {
     return control != nullptr && control->GetKind() == kind;
 }
-
-/// The first "section" at or below element, in document order, whose attribute equals value.
-const CXmlElement *FindSectionBelow(const CXmlElement *element, const std::string &attribute,
-                                    const std::string &value)
-{
-    std::vector<const CXmlElement *> stack = {element};
-    while (!stack.empty()) {
-        const CXmlElement *node = stack.back();
-        stack.pop_back();
-        if (node->GetName() == "section" && node->GetAttribute(attribute) == value) {
-            return node;
-        }
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
-            stack.push_back(node->GetChild(i));
-        }
-    }
-    return nullptr;
-}
 } // namespace
 
 CPanel::CPanel(PanelServices services) : m_services(std::move(services))
@@ -65,10 +47,11 @@ void CPanel::Init(QWidget *parent, int originX, int originY, int rows, int colum
 {
     Clear();
     m_parent = parent;
-    m_originX = originX;
-    m_originY = originY;
-    m_rows = rows > 0 ? rows : kDefaultRows;
-    m_columnWidth = columnWidth;
+    PanelLayout &layout = m_plan.Layout();
+    layout.originX = originX;
+    layout.originY = originY;
+    layout.rows = rows > 0 ? rows : kDefaultRows;
+    layout.columnWidth = columnWidth;
     m_scale = m_scaleOverride > 0 ? m_scaleOverride : ScreenScale();
     delete m_frame.data();
     if (parent != nullptr) {
@@ -121,6 +104,7 @@ QRect CPanel::ToWidget(const PanelRect &rect) const
 
 void CPanel::Clear()
 {
+    m_plan.ClearControls();
     std::vector<Entry> controls;
     controls.swap(m_controls);
     for (Entry &entry : controls) {
@@ -140,26 +124,15 @@ IMidiWnd *CPanel::Control(int index) const
 
 PanelRect CPanel::ControlRect(int index) const
 {
-    if (index < 0 || index >= ControlCount()) {
+    if (index < 0 || index >= m_plan.ControlCount()) {
         return {};
     }
-    return m_controls[static_cast<std::size_t>(index)].rect;
+    return m_plan.Controls()[static_cast<std::size_t>(index)].rect;
 }
 
 bool CPanel::HasCaption() const
 {
     return !m_controls.empty() && IsKind(m_controls.front().control, ControlKind::Caption);
-}
-
-bool CPanel::HasWindow(int index) const
-{
-    return m_controls[static_cast<std::size_t>(index)].window != nullptr;
-}
-
-bool CPanel::IsBlankLabel(int index) const
-{
-    const IMidiWnd *control = m_controls[static_cast<std::size_t>(index)].control;
-    return IsKind(control, ControlKind::Label) && control->GetInfo().title.empty();
 }
 
 // Building
@@ -173,309 +146,36 @@ void CPanel::Build(const std::string &sectionName, const std::string &attributeN
                    const std::string &attributeValue, int part, const std::string &condition)
 {
     Clear();
-    m_tabTitles.clear();
     m_part = part;
     m_header = false;
-    m_captionMade = false;
-    m_condition = condition;
-    CXmlDocument *document = m_services.document;
-    const CXmlElement *section = nullptr;
-    if (document != nullptr) {
-        if (sectionName.empty()) {
-            section = document->GetRoot();
-        } else {
-            section = document->Find("section", "name", sectionName);
-            if (section == nullptr) {
-                section = document->Find("section", "title", sectionName);
-            }
-        }
-    }
-    if (section != nullptr && !attributeName.empty()) {
-        section = FindSectionBelow(section, attributeName, attributeValue);
-    }
-    if (section != nullptr) {
-        BuildElement(section);
-    }
-    PlaceCaptionAndFrame();
+    PanelSource source;
+    source.section = sectionName;
+    source.attribute = attributeName;
+    source.value = attributeValue;
+    source.part = part;
+    source.baseAddress = m_baseAddress;
+    source.condition = condition;
+    source.resolver = m_services.sink;
+    m_plan.Build(m_services.document, source);
+    CreateControls();
+    LinkControls();
+    PlaceFrame();
 }
 
-void CPanel::BuildElement(const CXmlElement *root)
+void CPanel::CreateControls()
 {
-    // Walked with an explicit stack so that deep templates cannot exhaust the call stack; an
-    // include that names a template already being expanded is skipped instead of looping.
-    struct Step
-    {
-        const CXmlElement *element;
-        int include; // index into includes that this step closes, or -1
-    };
-    std::vector<Step> stack = {{root, -1}};
-    std::vector<const CXmlElement *> includes;
-    while (!stack.empty()) {
-        const Step step = stack.back();
-        stack.pop_back();
-        if (step.element == nullptr) {
-            if (step.include >= 0) {
-                includes.resize(static_cast<std::size_t>(step.include));
-            }
-            continue;
-        }
-        const CXmlElement &element = *step.element;
-        const std::string &tag = element.GetName();
-        std::vector<const CXmlElement *> expanded;
-        if (tag == "tab") {
-            m_tabTitles.push_back(element.GetAttribute("title"));
-        } else if (tag == "include") {
-            const CXmlElement *target =
-                m_services.document != nullptr
-                    ? m_services.document->Find("template", "name",
-                                                element.GetAttribute("template"))
-                    : nullptr;
-            if (target != nullptr &&
-                std::find(includes.begin(), includes.end(), target) == includes.end()) {
-                expanded.push_back(target);
-            }
-        } else if (tag == "section") {
-            if (!m_captionMade && !element.GetAttribute("title").empty()) {
-                CreateFromElement(element, tag);
-            }
-        } else {
-            CreateFromElement(element, tag);
-        }
-        // Pushed so that an included template is built first, then the element's own children,
-        // each in document order.
-        for (int i = element.GetChildCount() - 1; i >= 0; --i) {
-            stack.push_back({element.GetChild(i), -1});
-        }
-        for (const CXmlElement *target : expanded) {
-            stack.push_back({nullptr, static_cast<int>(includes.size())});
-            includes.push_back(target);
-            stack.push_back({target, -1});
-        }
+    if (!m_parent) {
+        m_plan.ClearControls(); // nothing is placed without a window
+    }
+    for (const PlannedControl &planned : m_plan.Controls()) {
+        Append(planned);
     }
 }
 
-bool CPanel::CanCreate(ControlKind kind) const
-{
-    switch (kind) {
-    case ControlKind::Caption:
-    case ControlKind::Label:
-    case ControlKind::Button:
-    case ControlKind::Edit:
-    case ControlKind::Range:
-    case ControlKind::String:
-    case ControlKind::Check:
-    case ControlKind::Patch:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CPanel::AddBlankLabels(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        AddLabel("");
-    }
-}
-
-void CPanel::CreateFromElement(const CXmlElement &element, const std::string &tag)
-{
-    ItemContext context;
-    context.part = m_part;
-    context.baseAddress = m_baseAddress;
-    context.tab = static_cast<int>(m_tabTitles.size()) - 1;
-    context.resolver = m_services.sink;
-    if (!PassesCondition(element.GetAttribute("condition"), m_condition)) {
-        return;
-    }
-    if (tag == "section") {
-        CaptionInfo caption = ReadCaptionInfo(element, context);
-        caption.title = CaptionTitle(caption.title, caption.type, m_part, m_gridMode);
-        if (AddItem(ControlKind::Caption, caption) == nullptr) {
-            return;
-        }
-        m_captionMade = true;
-        if (caption.button != 0) {
-            CheckInfo use = ReadCheckInfo(element, context);
-            use.use = 1;
-            use.hidden = 1;
-            IMidiWnd *box = AddItem(ControlKind::Check, use);
-            if (auto *captionCtrl = dynamic_cast<CMidiCaptionCtrl *>(Control(0))) {
-                captionCtrl->SetLinkedCheck(box);
-                if (auto *check = dynamic_cast<CMidiCheckBox *>(box)) {
-                    captionCtrl->SetToggle([check] { check->Click(); });
-                }
-            }
-        }
-        return;
-    }
-    if (tag == "col" || tag == "column") {
-        const int c = HasCaption() ? 1 : 0;
-        const int r = (ControlCount() - c) % m_rows;
-        if (r != 0) {
-            AddBlankLabels(m_rows - r);
-        }
-    } else if (tag == "p") {
-        AddBlankLabels(2);
-    } else if (tag == "br" || tag == "sep" || tag == "separator") {
-        ItemInfo info = ReadItemInfo(element, context);
-        info.title.clear();
-        AddItem(ControlKind::Label, info);
-    } else if (tag == "label") {
-        AddItem(ControlKind::Label, ReadItemInfo(element, context));
-    } else if (tag == "header") {
-        ItemInfo info = ReadItemInfo(element, context);
-        info.bold = 1;
-        AddItem(ControlKind::Label, info);
-    } else if (tag == "button") {
-        AddItem(ControlKind::Button, ReadButtonInfo(element, context));
-    } else if (tag == "edit" || tag == "combo") {
-        const EditInfo edit = ReadEditInfo(element, context);
-        if (!edit.title.empty() && edit.noTitle == 0) {
-            ItemInfo label = edit;
-            label.bold = 0;
-            AddItem(ControlKind::Label, label);
-        }
-        AddItem(ControlKind::Edit, edit);
-    } else if (tag == "range") {
-        const RangeInfo range = ReadRangeInfo(element, context);
-        if (!range.title.empty() && range.noTitle == 0) {
-            ItemInfo label = range;
-            label.bold = 0;
-            AddItem(ControlKind::Label, label);
-        }
-        AddItem(ControlKind::Range, range);
-    } else if (tag == "string") {
-        const StringInfo field = ReadStringInfo(element, context);
-        if (!field.title.empty()) {
-            AddLabel(field.title);
-        }
-        AddItem(ControlKind::String, field);
-    } else if (tag == "check") {
-        AddItem(ControlKind::Check, ReadCheckInfo(element, context));
-    } else if (tag == "patch") {
-        // A patch selector always gets its title label, even an empty one.
-        const PatchInfo patch = ReadPatchInfo(element, context);
-        ItemInfo label = patch;
-        label.bold = 0;
-        AddItem(ControlKind::Label, label);
-        AddItem(ControlKind::Patch, patch);
-    } else {
-        // Envelope controls are not built here: neither they nor
-        // their title labels take a place, so the panel shows only what it can edit.
-        const ControlKind kind = ControlKindOfTag(tag);
-        if (kind != ControlKind::None && CanCreate(kind)) {
-            AddItem(kind, ReadItemInfo(element, context));
-        }
-    }
-}
-
-IMidiWnd *CPanel::AddLabel(const std::string &text)
-{
-    ItemInfo info;
-    info.title = text;
-    info.tab = static_cast<int>(m_tabTitles.size()) - 1;
-    info.part = m_part;
-    return AddItem(ControlKind::Label, info);
-}
-
-PanelRect CPanel::StripRect() const
-{
-    const int lastTab = static_cast<int>(m_tabTitles.size()) - 1;
-    int x = m_originX;
-    for (int i = 0; i < ControlCount(); ++i) {
-        const Entry &entry = m_controls[static_cast<std::size_t>(i)];
-        if (!entry.window || entry.control->GetInfo().hidden != 0) {
-            continue;
-        }
-        const int tab = entry.control->GetInfo().tab;
-        if (!m_tabTitles.empty() && tab != -1 && tab != lastTab) {
-            continue;
-        }
-        x += entry.rect.Width();
-        if (!IsBlankLabel(i)) {
-            x += 2;
-        }
-    }
-    return {x, m_originY, x + m_columnWidth + 1, m_originY + kControlHeight};
-}
-
-IMidiWnd *CPanel::AddItem(ControlKind kind, const ItemInfo &info)
-{
-    if (kind == ControlKind::Label && !m_gridMode && !info.title.empty() && !m_header) {
-        return nullptr;
-    }
-    if (!CanCreate(kind)) {
-        return nullptr;
-    }
-    PanelRect rect = m_gridMode ? ItemRect(ControlCount(), m_columnWidth, kRowHeight) : StripRect();
-    rect.top += info.y;
-    rect.bottom += info.y;
-    if (info.cols > 1) {
-        rect.right += (info.cols - 1) * (rect.Width() + m_spacing);
-    }
-    if (info.width != 0) {
-        rect.right = rect.left + info.width;
-    }
-    switch (kind) {
-    case ControlKind::Caption:
-        if (m_gridMode) {
-            rect.bottom += 1;
-        } else {
-            rect.right = rect.left + 23;
-        }
-        break;
-    case ControlKind::Label:
-        if (info.title.empty() && info.width == 0) {
-            rect = {};
-        }
-        break;
-    case ControlKind::Button:
-        if (info.title == "...") {
-            const int inset = m_columnWidth / 2 - 18;
-            rect.left += inset;
-            rect.right -= inset;
-            rect.top += 6;
-        }
-        if (m_gridMode) {
-            rect.left += 1;
-            rect.right -= 1;
-            if (info.height != 0) {
-                rect.bottom = rect.top + info.height - 2;
-            }
-        }
-        break;
-    case ControlKind::Envelope:
-        if (info.height != 0) {
-            rect.bottom = rect.top + info.height - 2;
-        } else if (m_gridMode) {
-            rect.bottom = rect.top + 147;
-        } else {
-            rect.bottom = rect.top + 22;
-            rect.top -= 2;
-        }
-        if (m_gridMode) {
-            rect.right = rect.left + m_spacing + 2 * m_columnWidth;
-        }
-        break;
-    default:
-        break;
-    }
-    if (info.hidden != 0) {
-        rect = {};
-    }
-    IMidiWnd *control = Append(kind, info, rect);
-    if (control != nullptr && kind == ControlKind::Button && !info.section.empty() &&
-        !info.subsection.empty() && ControlCount() >= 2) {
-        static_cast<CMidiButton *>(control)->SetLinkedControl(Control(ControlCount() - 2));
-    }
-    return control;
-}
-
-IMidiWnd *CPanel::Append(ControlKind kind, const ItemInfo &info, const PanelRect &rect)
+void CPanel::Append(const PlannedControl &planned)
 {
     std::unique_ptr<IMidiWnd> control;
-    switch (kind) {
+    switch (planned.kind) {
     case ControlKind::Caption:
         control = std::make_unique<CMidiCaptionCtrl>(this);
         break;
@@ -501,39 +201,43 @@ IMidiWnd *CPanel::Append(ControlKind kind, const ItemInfo &info, const PanelRect
         control = std::make_unique<CMidiPatchEdit>(this);
         break;
     default:
-        return nullptr;
+        break;
     }
-    if (!control->Create(ToWidget(rect), m_parent, kFirstControlId + ControlCount(), info)) {
-        return nullptr;
-    }
-    control->Initialize();
     Entry entry;
-    entry.window = control->GetWindow();
-    entry.rect = rect;
-    entry.control = control.release();
+    if (control != nullptr && control->Create(ToWidget(planned.rect), m_parent,
+                                              kFirstControlId + ControlCount(), planned.info)) {
+        control->Initialize();
+        entry.window = control->GetWindow();
+        entry.control = control.release();
+    }
     m_controls.push_back(entry);
-    return entry.control;
 }
 
-void CPanel::PlaceCaptionAndFrame()
+void CPanel::LinkControls()
 {
-    if (HasCaption() && m_gridMode) {
-        Entry &caption = m_controls.front();
-        const int width =
-            caption.control->GetInfo().width != 0 ? caption.control->GetInfo().width : TotalWidth();
-        PanelRect rect = caption.rect;
-        rect.left -= m_spacing + m_marginX;
-        rect.right = rect.left + width;
-        rect.top -= m_marginY;
-        rect.bottom -= m_marginY;
-        caption.rect = rect;
-        if (caption.window) {
-            caption.window->setGeometry(ToWidget(rect));
+    for (int i = 0; i < m_plan.ControlCount(); ++i) {
+        const PlannedControl &planned = m_plan.Controls()[static_cast<std::size_t>(i)];
+        if (planned.selector >= 0) {
+            if (auto *button = dynamic_cast<CMidiButton *>(Control(i))) {
+                button->SetLinkedControl(Control(planned.selector));
+            }
+        }
+        if (planned.useBoxOf >= 0) {
+            if (auto *caption = dynamic_cast<CMidiCaptionCtrl *>(Control(planned.useBoxOf))) {
+                IMidiWnd *box = Control(i);
+                caption->SetLinkedCheck(box);
+                if (auto *check = dynamic_cast<CMidiCheckBox *>(box)) {
+                    caption->SetToggle([check] { check->Click(); });
+                }
+            }
         }
     }
-    if (m_gridMode && m_frame) {
-        m_frame->setGeometry(
-            ToWidget({m_originX, m_originY, m_originX + TotalWidth(), m_originY + TotalHeight()}));
+}
+
+void CPanel::PlaceFrame()
+{
+    if (m_plan.Layout().gridMode && m_frame) {
+        m_frame->setGeometry(ToWidget(m_plan.FrameRect()));
         m_frame->setVisible(ControlCount() > (HasCaption() ? 1 : 0));
     }
 }
@@ -542,21 +246,8 @@ void CPanel::BuildHeader(const CPanel &other)
 {
     Clear();
     m_header = true;
-    m_tabTitles = other.m_tabTitles;
-    for (int i = 0; i < other.ControlCount(); ++i) {
-        const IMidiWnd *control = other.Control(i);
-        if (control == nullptr) {
-            continue;
-        }
-        ItemInfo info;
-        if (control->GetKind() != ControlKind::Caption) {
-            info.title = control->GetInfo().title;
-        }
-        info.tab = control->GetInfo().tab;
-        const PanelRect source = other.ControlRect(i);
-        Append(ControlKind::Label, info,
-               {source.left, m_originY, source.right, m_originY + kRowHeight});
-    }
+    m_plan.BuildHeader(other.m_plan);
+    CreateControls();
 }
 
 void CPanel::SelectTab(int tab)
@@ -570,128 +261,6 @@ void CPanel::SelectTab(int tab)
         const bool hide = info.hidden != 0 || (tab != -1 && info.tab != -1 && info.tab != tab);
         entry.window->setVisible(!hide);
     }
-}
-
-// Layout
-
-int CPanel::ItemHeight(int index) const
-{
-    if (index < 0 || index >= ControlCount()) {
-        return kRowHeight;
-    }
-    const int height = m_controls[static_cast<std::size_t>(index)].control->GetInfo().height;
-    return height != 0 ? height : kRowHeight;
-}
-
-int CPanel::ColumnCount() const
-{
-    const int c = HasCaption() ? 1 : 0;
-    return (ControlCount() - c - 1) / m_rows + 1;
-}
-
-int CPanel::IndexOf(int column, int row) const
-{
-    if (column < 0 || column >= ColumnCount() || row < 0 || row >= m_rows) {
-        return -1;
-    }
-    const int index = (HasCaption() ? 1 : 0) + column * m_rows + row;
-    return index < ControlCount() ? index : -1;
-}
-
-int CPanel::ColumnWidth(int column) const
-{
-    int widest = 0;
-    for (int row = 0; row < m_rows; ++row) {
-        const int index = IndexOf(column, row);
-        if (index < 0) {
-            continue;
-        }
-        const IMidiWnd *control = m_controls[static_cast<std::size_t>(index)].control;
-        const int kind = static_cast<int>(control->GetKind());
-        if (kind < 3 || kind > 10) {
-            continue;
-        }
-        int width = control->GetInfo().width;
-        if (width == 0) {
-            width = control->GetKind() == ControlKind::Envelope ? m_spacing + 2 * m_columnWidth
-                                                                : m_columnWidth;
-        }
-        widest = std::max(widest, width);
-    }
-    return widest;
-}
-
-PanelRect CPanel::ItemRect(int index, int width, int height) const
-{
-    const bool caption = HasCaption();
-    int column = 0;
-    int row = 0;
-    if (!caption) {
-        column = index / m_rows;
-        row = index % m_rows;
-    } else if (index > 0) {
-        column = (index - 1) / m_rows;
-        row = (index - 1) % m_rows + 1;
-    }
-    PanelRect rect;
-    rect.left = m_originX;
-    rect.right = rect.left + width;
-    rect.top = m_originY;
-    for (int i = 0; i < row; ++i) {
-        rect.top += ItemHeight(IndexOf(column, i));
-    }
-    rect.bottom = rect.top + height - 2;
-    if (caption && index > 0) {
-        rect.top += m_spacing - 1;
-        rect.bottom += m_spacing - 1;
-    }
-    int dx = 0;
-    for (int j = 0; j < column; ++j) {
-        dx += ColumnWidth(j) + m_spacing;
-    }
-    rect.left += dx + m_marginX + m_spacing;
-    rect.right += dx + m_marginX + m_spacing;
-    rect.top += m_marginY;
-    rect.bottom += m_marginY;
-    return rect;
-}
-
-int CPanel::TotalHeight() const
-{
-    if (!m_gridMode) {
-        return kRowHeight;
-    }
-    const int c = HasCaption() ? 1 : 0;
-    int lastRow = 0;
-    for (int row = m_rows - 1; row >= 1 && lastRow == 0; --row) {
-        for (int column = 0; column < ColumnCount(); ++column) {
-            const int index = IndexOf(column, row);
-            if (index >= 0 && !IsBlankLabel(index)) {
-                lastRow = row;
-                break;
-            }
-        }
-    }
-    int height = 0;
-    for (int i = 0; i <= lastRow + c; ++i) {
-        height += ItemHeight(IndexOf(0, i));
-    }
-    return height + 2 * m_spacing + 2 * m_marginY;
-}
-
-int CPanel::TotalWidth() const
-{
-    if (HasCaption() && m_controls.front().control->GetInfo().width != 0) {
-        return m_controls.front().control->GetInfo().width;
-    }
-    if (!m_gridMode) {
-        return m_columnWidth * ControlCount();
-    }
-    int width = 0;
-    for (int column = 0; column < ColumnCount(); ++column) {
-        width += ColumnWidth(column) + m_spacing;
-    }
-    return width + m_spacing + 2 * m_marginX;
 }
 
 std::string CPanel::GetTitle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/CPanelPlan.h"
 #include "binding/ControlKind.h"
 #include "device/IMidiPanel.h"
 #include "device/IPanelDevice.h"
@@ -16,7 +17,6 @@ class CColorTable;
 class CIniFile;
 class CMidiBuffer;
 class CXmlDocument;
-class CXmlElement;
 class IMidiWnd;
 class IPatchSink;
 struct ItemInfo;
@@ -40,29 +40,17 @@ struct PanelServices
     std::function<void(const std::string &)> sendHex;
 };
 
-/// A rectangle in template pixels (96 dpi), right and bottom exclusive.
-struct PanelRect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool operator==(const PanelRect &) const = default;
-};
-
-/// An area of a window filled from one template section: it walks the section's elements,
-/// creates a control per element and places it on a grid of columns or on one strip line. It
+/// An area of a window filled from one template section: it creates a control per control of
+/// the section's plan (CPanelPlan) and places it where the plan lays it out, on a grid of columns
+/// or on one strip line. It
 /// owns its controls (ids 10000 + index) and the frame drawn behind them, and hands every
 /// received message, request, hot key, learned note and controller move to them. Layout numbers
 /// are template pixels; the widgets are placed at those numbers times Scale(). UI thread only.
 class CPanel : public IBindingPanel, public IMidiPanel
 {
   public:
-    static constexpr int kRowHeight = 21;
-    static constexpr int kControlHeight = 19;
+    static constexpr int kRowHeight = CPanelPlan::kRowHeight;
+    static constexpr int kControlHeight = CPanelPlan::kControlHeight;
     static constexpr int kDefaultColumnWidth = 100;
     static constexpr int kDefaultSpacing = 6;
     static constexpr int kDefaultRows = 24;
@@ -90,17 +78,15 @@ class CPanel : public IBindingPanel, public IMidiPanel
     /// Shows the controls of tab (and those of no tab); -1 shows all.
     void SelectTab(int tab);
 
-    /// Creates, places and appends a control of kind from info (an extended record for kinds
-    /// that need one). nullptr when nothing is created.
-    IMidiWnd *AddItem(ControlKind kind, const ItemInfo &info);
-    IMidiWnd *AddLabel(const std::string &text);
-
     // Layout (template pixels).
-    int ColumnCount() const;
-    int ColumnWidth(int column) const;
-    int TotalWidth() const;
-    int TotalHeight() const;
-    PanelRect ItemRect(int index, int width, int height) const;
+    int ColumnCount() const { return m_plan.ColumnCount(); }
+    int ColumnWidth(int column) const { return m_plan.ColumnWidth(column); }
+    int TotalWidth() const { return m_plan.TotalWidth(); }
+    int TotalHeight() const { return m_plan.TotalHeight(); }
+    PanelRect ItemRect(int index, int width, int height) const
+    {
+        return m_plan.ItemRect(index, width, height);
+    }
     /// Where control index was placed.
     PanelRect ControlRect(int index) const;
 
@@ -133,19 +119,21 @@ class CPanel : public IBindingPanel, public IMidiPanel
     int BaseAddress() const { return m_baseAddress; }
     void SetBaseAddress(int address) { m_baseAddress = address; }
     int PartIndex() const { return m_part; }
-    bool IsGridMode() const { return m_gridMode; }
-    void SetGridMode(bool grid) { m_gridMode = grid; }
+    bool IsGridMode() const { return m_plan.Layout().gridMode; }
+    void SetGridMode(bool grid) { m_plan.Layout().gridMode = grid; }
     bool IsHeader() const { return m_header; }
-    void SetSpacing(int spacing) { m_spacing = spacing; }
+    void SetSpacing(int spacing) { m_plan.Layout().spacing = spacing; }
     void SetMargins(int x, int y)
     {
-        m_marginX = x;
-        m_marginY = y;
+        m_plan.Layout().marginX = x;
+        m_plan.Layout().marginY = y;
     }
-    int OriginX() const { return m_originX; }
-    int OriginY() const { return m_originY; }
+    int OriginX() const { return m_plan.Layout().originX; }
+    int OriginY() const { return m_plan.Layout().originY; }
     int CurrentTab() const { return m_currentTab; }
-    const std::vector<std::string> &TabTitles() const { return m_tabTitles; }
+    const std::vector<std::string> &TabTitles() const { return m_plan.TabTitles(); }
+    /// What the panel was built from (template pixels, records, links).
+    const CPanelPlan &Plan() const { return m_plan; }
     QWidget *Parent() const { return m_parent; }
     /// The frame drawn behind the controls (null before Init).
     QWidget *Frame() const { return m_frame; }
@@ -160,25 +148,19 @@ class CPanel : public IBindingPanel, public IMidiPanel
     QRect ToWidget(const PanelRect &rect) const;
 
   private:
+    /// The widget made for the plan's control of the same index; a control whose window could
+    /// not be created keeps its place with no window.
     struct Entry
     {
         IMidiWnd *control = nullptr; // owned (deleted through its window)
         QPointer<QWidget> window;
-        PanelRect rect;
     };
 
     void Clear();
-    void BuildElement(const CXmlElement *element);
-    void CreateFromElement(const CXmlElement &element, const std::string &tag);
-    void AddBlankLabels(int count);
-    PanelRect StripRect() const;
-    IMidiWnd *Append(ControlKind kind, const ItemInfo &info, const PanelRect &rect);
-    bool CanCreate(ControlKind kind) const;
-    int ItemHeight(int index) const;
-    int IndexOf(int column, int row) const;
-    bool IsBlankLabel(int index) const;
-    bool HasWindow(int index) const;
-    void PlaceCaptionAndFrame();
+    void CreateControls();
+    void Append(const PlannedControl &planned);
+    void LinkControls();
+    void PlaceFrame();
     double ScreenScale() const;
 
     PanelServices m_services;
@@ -186,23 +168,13 @@ class CPanel : public IBindingPanel, public IMidiPanel
     QPointer<QWidget> m_frame; // a CMidiPanelCtrl, owned through its parent window
     int m_baseAddress = -1;
     int m_part = -1;
-    int m_columnWidth = kDefaultColumnWidth;
+    CPanelPlan m_plan;
     std::vector<Entry> m_controls;
-    int m_rows = kDefaultRows;
-    int m_originX = 0;
-    int m_originY = 0;
-    bool m_gridMode = true;
     bool m_header = false;
     bool m_enabled = true;
     bool m_inUse = true;
     bool m_countsForModified = true;
     int m_currentTab = -1;
-    int m_spacing = kDefaultSpacing;
-    int m_marginX = 0;
-    int m_marginY = 0;
-    std::vector<std::string> m_tabTitles;
-    bool m_captionMade = false;
-    std::string m_condition;
     double m_scale = 1.0;
     double m_scaleOverride = 0.0;
 };

@@ -16,16 +16,16 @@ class IMidiWnd
   public:
     virtual ~IMidiWnd() = default;
 
-    /// Copies the description (the control's own extended record when info is one), places the
-    /// control's window in parent at rect (widget pixels) with the control id; edits then load
-    /// their value list. Returns false when the window cannot be made.
+    /// Copies the description, places the control's window in parent at rect (widget pixels)
+    /// with the control id; edits then load their value list. Returns false when the window
+    /// cannot be made.
     virtual bool Create(const QRect &rect, QWidget *parent, int id, const ItemInfo &info) = 0;
     /// Takes the shared font (bold when the description says so) and the tooltip.
     virtual void Initialize() = 0;
     /// The control's window (the control itself).
     virtual QWidget *GetWindow() = 0;
     virtual ControlKind GetKind() const = 0;
-    /// The control's copy of its description (the extended record included).
+    /// The control's copy of its description.
     virtual const ItemInfo &GetInfo() const = 0;
 
     /// Takes the value from a message that carries the control's parameter.

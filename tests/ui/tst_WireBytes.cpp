@@ -6,6 +6,7 @@
 // change of the traffic is intended.
 
 #include "../core/GoldenFile.h"
+#include "binding/EditorPanels.h"
 #include "binding/ItemInfo.h"
 #include "binding/PerformanceDump.h"
 #include "device/CMotifES.h"
@@ -106,7 +107,7 @@ std::vector<Gesture> GesturesFor(ControlKind kind)
     }
 }
 
-std::string PanelName(const DumpPanel &panel, int part)
+std::string PanelName(const EditorPanel &panel, int part)
 {
     std::string name = panel.section;
     if (part >= 0) {
@@ -246,7 +247,10 @@ void TestWireBytes::requestsAndEditsSendTheRecordedBytes()
     };
     std::vector<Built> built;
     int y = 0;
-    for (const DumpPanel &panel : PerformanceDumpPanels()) {
+    for (const EditorPanel &panel : kEditorPanels) {
+        if (panel.place == PanelPlace::PartsTitle) {
+            continue; // a caption over the strips, nothing to request or edit
+        }
         for (int part = panel.partCount == 0 ? -1 : 0; part < panel.partCount; ++part) {
             auto made = std::make_unique<CPanel>(services);
             made->Init(m_host.get(), 0, y, CPanel::kDefaultRows, CPanel::kDefaultColumnWidth);
