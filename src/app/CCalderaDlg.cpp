@@ -3,16 +3,15 @@
 #include "app/AppArt.h"
 #include "app/CCalderaApp.h"
 #include "app/CCalderaCommands.h"
+#include "app/CPartsArea.h"
 #include "app/CWindowKeys.h"
+#include "app/DialogUnits.h"
 #include "device/CMotifES.h"
-#include "panels/CMidiCaptionCtrl.h"
-#include "panels/CMidiPanelCtrl.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanel.h"
 #include "panels/IMidiWnd.h"
 #include "panels/IPatchBanks.h"
 #include "panels/PanelColors.h"
-#include "templates/IniSection.h"
 #include "widgets/CSplashDlg.h"
 
 #include <QApplication>
@@ -32,25 +31,10 @@
 
 namespace {
 
-// The editor's dialog layout is given in dialog units of its 8-point Tahoma font; these factors
-// turn them into 96-dpi pixels.
-constexpr double kDluX = 1.5;
-constexpr double kDluY = 1.625;
-
-int DluX(int x)
-{
-    return static_cast<int>(std::lround(x * kDluX));
-}
-int DluY(int y)
-{
-    return static_cast<int>(std::lround(y * kDluY));
-}
-
 // Dialog layout, dialog units.
 constexpr int kSelectionPlace[2] = {9, 10};
 constexpr int kCommonPlace[2] = {180, 10};
 constexpr int kPartsPlace[2] = {9, 116};
-constexpr int kTabStrip[4] = {9, 256, 457, 11};
 constexpr int kButtonSize[2] = {51, 15};
 
 struct ButtonPlace
@@ -70,16 +54,9 @@ constexpr ButtonPlace kButtons[6] = {
     {CCalderaDlg::kStoreToButton, "Store to", 115, 83, CCalderaDlg::kStoreTo},
 };
 
-// Panel layout, template pixels.
-constexpr int kLabelColumnWidth = 194; // caption, voice and use box of a strip
-constexpr int kStripPitch = 23;
-constexpr int kStripColumnWidth = 78;
-constexpr int kPartsCaptionHeight = 20;
-constexpr int kFrameId = 999;
 constexpr int kStatusPart0Width = 150;
 constexpr int kMargin = 14;
 
-constexpr const char *kPartsTitle = "Performance Parts";
 constexpr const char *kUserVoiceBanksList = "VOICES_USER_ALL";
 constexpr int kEditorTemplate = 181;
 
@@ -277,78 +254,12 @@ void CCalderaDlg::CreatePanels()
         number->GetWindow()->update();
     }
 
-    const int left = DluX(kTabStrip[0]);
-    const int top = DluY(kTabStrip[1]);
-    const int right = left + DluX(kTabStrip[2]);
-
     m_common = std::make_unique<CPanel>(services);
     m_common->InitAt(m_workspace, m_commonPlace, 7, 100);
     m_common->BuildByName(EditorPanelAt(PanelPlace::Common).section, -1, "");
 
-    m_partsTitle = std::make_unique<CPanel>(services);
-    m_partsTitle->InitAt(m_workspace, m_partsPlace, 8, 90);
-    m_partsTitle->BuildByName(EditorPanelAt(PanelPlace::PartsTitle).section, -1, "");
-    const int x = m_partsTitle->OriginX();
-    const int y = m_partsTitle->OriginY();
-    if (m_partsTitle->HasCaption()) {
-        QWidget *caption = m_partsTitle->Control(0)->GetWindow();
-        caption->setGeometry(Px(x), Px(y), Px(right - left), Px(kPartsCaptionHeight));
-    }
-
-    auto *labelFrame = new CMidiPanelCtrl(m_workspace, &m_colors);
-    labelFrame->setProperty("controlId", kFrameId);
-    labelFrame->setGeometry(QRect(QPoint(Px(left), Px(y + kPartsCaptionHeight)),
-                                  QPoint(Px(left + kLabelColumnWidth) - 1, Px(top) - 1)));
-    auto *partsFrame = new CMidiPanelCtrl(m_workspace, &m_colors);
-    partsFrame->setProperty("controlId", kFrameId);
-    partsFrame->setGeometry(QRect(QPoint(Px(left + kLabelColumnWidth), Px(y + kPartsCaptionHeight)),
-                                  QPoint(Px(right) - 1, Px(top) - 1)));
-    labelFrame->show();
-    partsFrame->show();
-    partsFrame->lower();
-    labelFrame->lower();
-    m_labelFrame = labelFrame;
-    m_partsFrame = partsFrame;
-
-    m_header = std::make_unique<CPanel>(services);
-    m_header->Init(m_workspace, x + 2, y + 25, 32, 100);
-    m_header->SetGridMode(false);
-
-    for (int i = 0; i < kPartStripCount; ++i) {
-        auto strip = std::make_unique<CPanel>(services);
-        strip->Init(m_workspace, x + 8, y + 24 + kStripPitch * (i + 1), 32, kStripColumnWidth);
-        strip->SetGridMode(false);
-        strip->BuildByName(EditorPanelAt(PanelPlace::PartStrips).section, i, "");
-        m_partStrips[static_cast<std::size_t>(i)] = std::move(strip);
-    }
-    m_header->BuildHeader(*m_partStrips[0]);
-
-    for (int j = 0; j < kPlgStripCount; ++j) {
-        auto strip = std::make_unique<CPanel>(services);
-        strip->Init(m_workspace, x + 8,
-                    y + 24 + kStripPitch * kPartStripCount + 6 + kStripPitch * (j + 1), 32,
-                    kStripColumnWidth);
-        strip->SetGridMode(false);
-        strip->BuildByName(EditorPanelAt(PanelPlace::PlgStrips).section, j, "");
-        m_plgStrips[static_cast<std::size_t>(j)] = std::move(strip);
-    }
-    RefreshPlgStrips();
-
-    m_tabs = new CMidiTabCtrl(m_workspace);
-    m_tabs->setProperty("controlId", 1071);
-    m_tabs->SetColorTable(&m_colors);
-    m_tabs->SetTitles(m_partStrips[0]->TabTitles());
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    const int tabHeight = std::max(Px(DluY(kTabStrip[3])), m_tabs->sizeHint().height());
-    m_tabs->setGeometry(Px(left + kLabelColumnWidth), Px(top),
-                        Px(right) - Px(left + kLabelColumnWidth), tabHeight);
-    m_tabs->show();
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index != m_currentPage) {
-            SelectPage(index);
-        }
-    });
-    SelectPage(0);
+    m_parts = std::make_unique<CPartsArea>(*m_device, m_colors, m_scale);
+    m_parts->Build(m_workspace, m_partsPlace, services);
 }
 
 void CCalderaDlg::FitWindow()
@@ -378,100 +289,13 @@ void CCalderaDlg::RepaintAll()
         return;
     }
     m_workspace->setStyleSheet(AppArt::ButtonStyleSheet(PanelColors(&m_colors)));
-    if (m_tabs != nullptr) {
-        m_tabs->ApplyColors();
+    if (m_parts) {
+        m_parts->ApplyColors();
     }
     m_workspace->update();
     for (QWidget *child : m_workspace->findChildren<QWidget *>()) {
         child->update();
     }
-}
-
-// Pages and PLG strips ---------------------------------------------------------------------------
-
-int CCalderaDlg::PageCount() const
-{
-    return m_tabs != nullptr ? m_tabs->count() : 0;
-}
-
-void CCalderaDlg::SelectPage(int index)
-{
-    setUpdatesEnabled(false);
-    m_currentPage = index;
-    if (m_tabs != nullptr) {
-        const QSignalBlocker blocker(m_tabs);
-        m_tabs->setCurrentIndex(index);
-        m_tabs->update();
-    }
-    const std::vector<std::string> &titles =
-        m_partStrips[0] ? m_partStrips[0]->TabTitles() : std::vector<std::string>();
-    const std::string page = index >= 0 && index < static_cast<int>(titles.size())
-                                 ? titles[static_cast<std::size_t>(index)]
-                                 : std::string();
-    if (m_partsTitle && m_partsTitle->HasCaption()) {
-        if (auto *caption = dynamic_cast<CMidiCaptionCtrl *>(m_partsTitle->Control(0))) {
-            caption->SetTitle(std::string(kPartsTitle) + " - " + page);
-        }
-    }
-    if (m_header) {
-        m_header->SelectTab(index);
-    }
-    for (auto &strip : m_partStrips) {
-        if (strip) {
-            strip->SelectTab(index);
-        }
-    }
-    for (auto &strip : m_plgStrips) {
-        if (strip) {
-            strip->SelectTab(index);
-        }
-    }
-    setUpdatesEnabled(true);
-    update();
-}
-
-void CCalderaDlg::RefreshPlgStrips()
-{
-    for (int j = 0; j < kPlgStripCount; ++j) {
-        CPanel *strip = m_plgStrips[static_cast<std::size_t>(j)].get();
-        if (strip == nullptr) {
-            continue;
-        }
-        const CIniSection *section =
-            m_device->GetValueLists().FindSection("PLG" + std::to_string(j + 1));
-        if (section != nullptr) {
-            const std::string name = section->GetValue("Name");
-            auto *caption =
-                strip->HasCaption() ? dynamic_cast<CMidiCaptionCtrl *>(strip->Control(0)) : nullptr;
-            if (caption != nullptr) {
-                caption->SetTitle(name.size() > 2 ? name.substr(name.size() - 2) : name);
-            }
-            strip->SetEnabled(!name.empty());
-            strip->EnableControls();
-        }
-        const IMidiWnd *first = strip->Control(1);
-        if (first != nullptr && first->GetKind() == ControlKind::Patch) {
-            if (IMidiWnd *voice = strip->FindControl("Voice", -1)) {
-                if (auto *banks = dynamic_cast<IPatchBanks *>(voice)) {
-                    banks->SetBanks(&m_device->GetPlgBanks(j));
-                }
-                voice->GetWindow()->update();
-            }
-        }
-    }
-}
-
-CPanel *CCalderaDlg::PartStrip(int index) const
-{
-    return index >= 0 && index < kPartStripCount
-               ? m_partStrips[static_cast<std::size_t>(index)].get()
-               : nullptr;
-}
-
-CPanel *CCalderaDlg::PlgStrip(int index) const
-{
-    return index >= 0 && index < kPlgStripCount ? m_plgStrips[static_cast<std::size_t>(index)].get()
-                                                : nullptr;
 }
 
 QPushButton *CCalderaDlg::CommandButton(int id) const

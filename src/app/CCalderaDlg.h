@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CCalderaCommands.h"
+#include "app/CPartsArea.h"
 #include "app/CWindowKeys.h"
 #include "binding/EditorPanels.h"
 #include "device/BankVector.h"
@@ -92,8 +93,8 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
         kStoreToButton = 1008,
     };
 
-    static constexpr int kPartStripCount = EditorPanelAt(PanelPlace::PartStrips).partCount;
-    static constexpr int kPlgStripCount = EditorPanelAt(PanelPlace::PlgStrips).partCount;
+    static constexpr int kPartStripCount = CPartsArea::kPartStripCount;
+    static constexpr int kPlgStripCount = CPartsArea::kPlgStripCount;
 
     struct Options
     {
@@ -136,16 +137,16 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     /// Repaints the window and every panel in the colours of the table.
     void RepaintAll();
     /// Shows page index of the part strips (tab strip, parts caption, every strip).
-    void SelectPage(int index);
-    int CurrentPage() const { return m_currentPage; }
-    int PageCount() const;
+    void SelectPage(int index) { m_parts->SelectPage(index); }
+    int CurrentPage() const { return m_parts ? m_parts->CurrentPage() : -1; }
+    int PageCount() const { return m_parts ? m_parts->PageCount() : 0; }
     /// Which part strip (0..3) and which control in it hold the keyboard focus; -1, -1 for none.
     std::pair<int, int> FocusPosition() const
     {
         return m_keys ? m_keys->FocusPosition() : std::pair<int, int>(-1, -1);
     }
     /// Takes the PLG board names and voice banks of the three slots into the PLG strips.
-    void RefreshPlgStrips();
+    void RefreshPlgStrips() { m_parts->RefreshPlgStrips(); }
 
     // Parts, for the commands and the tests ----------------------------------------------------
 
@@ -153,11 +154,11 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     CColorTable &ColorTable() { return m_colors; }
     CPanel *SelectionPanel() const { return m_selection.get(); }
     CPanel *CommonPanel() const { return m_common.get(); }
-    CPanel *PartsTitlePanel() const { return m_partsTitle.get(); }
-    CPanel *HeaderRow() const { return m_header.get(); }
-    CPanel *PartStrip(int index) const;
-    CPanel *PlgStrip(int index) const;
-    CMidiTabCtrl *PageTabs() const { return m_tabs; }
+    CPanel *PartsTitlePanel() const { return m_parts ? m_parts->PartsTitle() : nullptr; }
+    CPanel *HeaderRow() const { return m_parts ? m_parts->Header() : nullptr; }
+    CPanel *PartStrip(int index) const { return m_parts ? m_parts->PartStrip(index) : nullptr; }
+    CPanel *PlgStrip(int index) const { return m_parts ? m_parts->PlgStrip(index) : nullptr; }
+    CMidiTabCtrl *PageTabs() const { return m_parts ? m_parts->PageTabs() : nullptr; }
     QPushButton *CommandButton(int id) const;
     /// The menu action of a command id, or null.
     QAction *Action(int id) const { return m_commands->Action(id); }
@@ -193,24 +194,17 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     double m_scale = 1.0;
     bool m_started = false;
     bool m_colorsSaved = false;
-    int m_currentPage = -1;
 
     CWorkspace *m_workspace = nullptr; // owned through Qt
     QLabel *m_statusParts[2] = {nullptr, nullptr};
-    CMidiTabCtrl *m_tabs = nullptr;
     std::array<QPushButton *, 6> m_buttons{};
     QWidget *m_selectionPlace = nullptr;
     QWidget *m_commonPlace = nullptr;
     QWidget *m_partsPlace = nullptr;
-    QWidget *m_labelFrame = nullptr;
-    QWidget *m_partsFrame = nullptr;
 
     std::unique_ptr<CPanel> m_selection;
     std::unique_ptr<CPanel> m_common;
-    std::unique_ptr<CPanel> m_partsTitle;
-    std::unique_ptr<CPanel> m_header;
-    std::array<std::unique_ptr<CPanel>, kPartStripCount> m_partStrips;
-    std::array<std::unique_ptr<CPanel>, kPlgStripCount> m_plgStrips;
+    std::unique_ptr<CPartsArea> m_parts;
 
     QTimer m_connectTimer;
     QPointer<QWidget> m_splash;

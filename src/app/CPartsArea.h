@@ -1,0 +1,68 @@
+#pragma once
+
+#include "binding/EditorPanels.h"
+#include "panels/CPanel.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CColorTable;
+class CMidiTabCtrl;
+class CMotifES;
+class QWidget;
+
+/// The lower area of the editor window: the parts caption, the header row, the label and parts
+/// frames, the four part strips, the three PLG strips and the page tab strip that chooses which
+/// page of the strips shows. Its widgets are children of the workspace (owned through Qt); the
+/// panels are owned here. UI thread only.
+class CPartsArea
+{
+  public:
+    static constexpr int kPartStripCount = EditorPanelAt(PanelPlace::PartStrips).partCount;
+    static constexpr int kPlgStripCount = EditorPanelAt(PanelPlace::PlgStrips).partCount;
+
+    /// device and colors must outlive the area; scale turns template pixels into widget pixels.
+    CPartsArea(CMotifES &device, const CColorTable &colors, double scale);
+    ~CPartsArea();
+    CPartsArea(const CPartsArea &) = delete;
+    CPartsArea &operator=(const CPartsArea &) = delete;
+
+    /// Builds every panel of the area in workspace, below the top-left corner of place, and
+    /// shows the first page.
+    void Build(QWidget *workspace, QWidget *place, const PanelServices &services);
+
+    /// Shows page index of the part strips (tab strip, parts caption, every strip).
+    void SelectPage(int index);
+    int CurrentPage() const { return m_currentPage; }
+    int PageCount() const;
+    /// Takes the PLG board names and voice banks of the three slots into the PLG strips.
+    void RefreshPlgStrips();
+    /// Repaints the tab strip in the colours of the table.
+    void ApplyColors();
+
+    CPanel *PartsTitle() const { return m_partsTitle.get(); }
+    CPanel *Header() const { return m_header.get(); }
+    /// Part strip index (0..3), or null.
+    CPanel *PartStrip(int index) const;
+    /// PLG strip index (0..2), or null.
+    CPanel *PlgStrip(int index) const;
+    CMidiTabCtrl *PageTabs() const { return m_tabs; }
+
+  private:
+    int Px(double templatePixels) const;
+    void CreateFrames(int left, int right, int top, int y);
+
+    CMotifES &m_device;          // not owned
+    const CColorTable &m_colors; // not owned
+    double m_scale = 1.0;
+    QWidget *m_workspace = nullptr; // not owned
+    int m_currentPage = -1;
+
+    CMidiTabCtrl *m_tabs = nullptr; // owned through Qt
+    std::unique_ptr<CPanel> m_partsTitle;
+    std::unique_ptr<CPanel> m_header;
+    std::array<std::unique_ptr<CPanel>, kPartStripCount> m_partStrips;
+    std::array<std::unique_ptr<CPanel>, kPlgStripCount> m_plgStrips;
+};
