@@ -1,11 +1,14 @@
 #include "device/CPerformanceTransfer.h"
 
 #include "device/CMotifES.h"
+#include "midi/CMidiOutPort.h"
 #include "device/PerformanceCapture.h"
 #include "midi/CBuffer.h"
 #include "midi/CMidiBuffer.h"
 #include "midi/HexText.h"
 #include "midi/MidiBufferVector.h"
+
+#include <set>
 
 namespace {
 
@@ -56,6 +59,13 @@ ReceiveCheck CPerformanceTransfer::CheckReceived() const
         return check;
     }
     check.status = ReceiveStatus::Incomplete;
+    std::set<int> seen;
+    for (const auto &block : capture) {
+        if (!seen.insert(block->Address()).second) {
+            check.repeatedAddress = block->Address();
+            return check;
+        }
+    }
     if (capture.Size() != addresses.size()) {
         return check;
     }
@@ -100,7 +110,9 @@ bool CPerformanceTransfer::ReadPerformanceDump(std::span<const std::uint8_t> fil
 int CPerformanceTransfer::Store(MidiBufferVector &dump, int location, StorePacing pacing,
                                 MessageCallback onMessage, DoneCallback done)
 {
-    if (dump.Size() < 2) {
+    // Nothing goes out unless every block may: the instrument drops a damaged block and keeps the
+    // location's old one, so a store with one bad block leaves a mix of two performances.
+    if (!CheckPerformanceDump(dump).empty() || !m_device.GetMidiOut().IsOpen()) {
         m_device.NothingQueued(std::move(done));
         return 0;
     }
@@ -108,7 +120,10 @@ int CPerformanceTransfer::Store(MidiBufferVector &dump, int location, StorePacin
     dump[dump.Size() - 1]->Relocate(static_cast<int>(FooterOf(location)));
     const bool paced = pacing == StorePacing::PacedWithFlash;
     const int interval = m_device.GetInterval();
-    int queued = 0;
+    // One group: the first message the port does not take drops everything after it, above all
+    // the footer and the write to flash, so a failed store leaves the location as it was.
+    CSendQueue &queue = m_device.GetSendQueue();
+    const CSendQueue::Group group = queue.NewGroup();
     for (std::size_t i = 0; i < dump.Size(); ++i) {
         const bool footer = i + 1 == dump.Size();
         const bool last = footer && !paced;
@@ -123,21 +138,13 @@ int CPerformanceTransfer::Store(MidiBufferVector &dump, int location, StorePacin
                 }
             };
         }
-        const int bytes =
-            m_device.SendBuffer(*dump[i], paced || footer ? interval : 0, std::move(heard));
-        if (bytes == 0 && i == 0) {
-            // A closed output takes nothing; the editor's store stops at its header.
-            if (!paced) {
-                m_device.NothingQueued(std::move(done));
-                return 0;
-            }
-        }
-        queued += bytes > 0 ? 1 : 0;
+        queue.Send(dump[i]->Bytes(), paced || footer ? interval : 0, std::move(heard), group);
     }
     if (paced) {
-        m_device.SendBulkBlock(kWriteToFlashAddress, "", interval, std::move(done));
+        queue.Send(SendHexBytes(m_device.BuildBulkBlock(kWriteToFlashAddress, "")), interval,
+                   std::move(done), group);
     }
-    return queued;
+    return static_cast<int>(dump.Size());
 }
 
 int CPerformanceTransfer::StoreBlocks(const MidiBufferVector &blocks, int location,
@@ -164,8 +171,17 @@ int CPerformanceTransfer::SendFile(std::span<const std::uint8_t> file, int inter
     bytes.SetData(file);
     MidiBufferVector messages;
     messages.Split(bytes, m_device);
+    if (!m_device.GetMidiOut().IsOpen()) {
+        for (std::size_t i = 0; i < messages.Size(); ++i) {
+            m_device.NothingQueued(onMessage);
+        }
+        return static_cast<int>(messages.Size());
+    }
+    // A port that stopped taking messages takes none of the rest either: stop at the first.
+    CSendQueue &queue = m_device.GetSendQueue();
+    const CSendQueue::Group group = queue.NewGroup();
     for (const auto &message : messages) {
-        m_device.SendBuffer(*message, intervalMs, onMessage);
+        queue.Send(message->Bytes(), intervalMs, onMessage, group);
     }
     return static_cast<int>(messages.Size());
 }

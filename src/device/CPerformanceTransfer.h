@@ -28,6 +28,9 @@ struct ReceiveCheck
     std::size_t blocks = 0;   ///< blocks captured
     std::size_t expected = 0; ///< blocks of the capture list
     int damagedAddress = -1;  ///< with Damaged: the address of the first damaged block
+    /// With Incomplete: the address of the first block that arrived a second time (a sender
+    /// repeating itself), -1 for none.
+    int repeatedAddress = -1;
 };
 
 /// The per-message pacing of a store into a memory location.
@@ -82,9 +85,11 @@ class CPerformanceTransfer
     bool ReadPerformanceDump(std::span<const std::uint8_t> file, MidiBufferVector &dump) const;
     /// Writes dump (header, blocks, footer) into memory location: the header and footer are
     /// re-addressed to the location (checksums repaired), the blocks keep their addresses; pacing
-    /// as StorePacing says. onMessage hears every message (the write to flash excluded), done the
-    /// last entry. Returns the number of messages queued, 0 when the output took nothing (done
-    /// then gets false).
+    /// as StorePacing says. Nothing is sent unless CheckPerformanceDump finds the dump whole; once
+    /// sending, the first message the port does not take ends the store: nothing after it goes
+    /// out (no footer, no write to flash), the rest report false. onMessage hears every message
+    /// (the write to flash excluded), done the last entry. Returns the number of messages queued,
+    /// 0 when nothing was (a closed output or a dump at fault; done then gets false).
     int Store(MidiBufferVector &dump, int location, StorePacing pacing,
               MessageCallback onMessage = {}, DoneCallback done = {});
     /// Store for captured blocks without header and footer: frames them with a bulk header and
@@ -95,7 +100,8 @@ class CPerformanceTransfer
     // Sending a file ----------------------------------------------------------------------------
 
     /// Cuts a .syx or .prf file into messages (parameter changes and bulk blocks kept) and queues
-    /// each followed by intervalMs. onMessage hears each. Returns the number of messages.
+    /// each followed by intervalMs. onMessage hears each; after the first message the port does
+    /// not take, the rest are dropped and report false. Returns the number of messages.
     int SendFile(std::span<const std::uint8_t> file, int intervalMs,
                  MessageCallback onMessage = {});
 

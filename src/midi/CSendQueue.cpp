@@ -27,6 +27,18 @@ CSendQueue::Ticket CSendQueue::Send(std::vector<std::uint8_t> message, int pause
     return Enqueue({0, std::move(message), pauseMs, std::move(done)});
 }
 
+CSendQueue::Ticket CSendQueue::Send(std::vector<std::uint8_t> message, int pauseMs,
+                                    DoneCallback done, Group group)
+{
+    return Enqueue({0, std::move(message), pauseMs, std::move(done), group});
+}
+
+CSendQueue::Group CSendQueue::NewGroup()
+{
+    std::lock_guard lock(m_mutex);
+    return m_nextGroup++;
+}
+
 CSendQueue::Ticket CSendQueue::Wait(int pauseMs, DoneCallback done)
 {
     return Enqueue({0, {}, pauseMs, std::move(done)});
@@ -91,6 +103,20 @@ void CSendQueue::PostDone(DoneCallback done, bool sent)
     }
 }
 
+std::deque<CSendQueue::Entry> CSendQueue::TakeGroup(Group group)
+{
+    std::deque<Entry> taken;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->group == group) {
+            taken.push_back(std::move(*it));
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
 void CSendQueue::Pause(std::chrono::milliseconds duration)
 {
     if (duration.count() <= 0) {
@@ -124,12 +150,25 @@ void CSendQueue::Run()
             sent =
                 bytes.front() == kSysexStart ? m_port.SendLong(bytes) > 0 : m_port.SendShort(bytes);
         }
+        std::deque<Entry> dropped;
+        if (!sent && entry.group != 0) {
+            // Drop the rest of the run before the pause, so nothing of it can start meanwhile.
+            std::lock_guard lock(m_mutex);
+            dropped = TakeGroup(entry.group);
+        }
         Pause(std::chrono::milliseconds(entry.pauseMs));
         PostDone(std::move(entry.done), sent);
+        Ticket finished = entry.ticket;
+        for (auto &rest : dropped) {
+            finished = std::max(finished, rest.ticket);
+            PostDone(std::move(rest.done), false);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;
-            m_lastFinished = std::max({m_lastFinished, entry.ticket, m_clearedUpTo});
+            // Only a run that reached the end of the queue can move the mark past its own entry.
+            const Ticket mark = m_entries.empty() ? finished : entry.ticket;
+            m_lastFinished = std::max({m_lastFinished, mark, m_clearedUpTo});
         }
         m_idle.notify_all();
     }

@@ -22,6 +22,10 @@ class CSendQueue
   public:
     /// Number of an entry, increasing from 1 in queue order.
     using Ticket = std::uint64_t;
+    /// Entries queued under one group stand or fall together: when the port does not take one of
+    /// them, the entries of the group not yet started are dropped (their callbacks report false),
+    /// so nothing of a run goes out after its first failed message. 0 is no group.
+    using Group = std::uint64_t;
     /// Called on the UI thread when an entry is finished: its message went out (sent = true) or
     /// failed or was cleared (sent = false), and its pause has passed. Wait entries report true.
     using DoneCallback = std::function<void(bool sent)>;
@@ -40,6 +44,10 @@ class CSendQueue
     /// Queues a message followed by a pause. A message that begins with F0 is sent as System
     /// Exclusive, anything else as a short message. Thread-safe.
     Ticket Send(std::vector<std::uint8_t> message, int pauseMs = 0, DoneCallback done = {});
+    /// Send as a member of group (from NewGroup).
+    Ticket Send(std::vector<std::uint8_t> message, int pauseMs, DoneCallback done, Group group);
+    /// A group number not used before. Thread-safe.
+    Group NewGroup();
     /// Queues a pause without a message.
     Ticket Wait(int pauseMs, DoneCallback done = {});
     /// Drops the entries not yet started; their callbacks report false. The entry in progress
@@ -51,7 +59,8 @@ class CSendQueue
     /// Waits until the queue is idle; false on time-out. For tests and shutdown; never call it on
     /// the UI thread while the queue works.
     bool WaitIdle(std::chrono::milliseconds timeout);
-    /// Highest ticket finished (sent and paused, or dropped by Clear), 0 before the first.
+    /// Highest ticket finished (sent and paused, or dropped by Clear or a failed group member),
+    /// 0 before the first.
     /// An entry is done when this is at least its ticket.
     Ticket GetLastFinished() const;
 
@@ -62,12 +71,15 @@ class CSendQueue
         std::vector<std::uint8_t> message;
         int pauseMs = 0;
         DoneCallback done;
+        Group group = 0;
     };
 
     Ticket Enqueue(Entry entry);
     void Run();
     void Pause(std::chrono::milliseconds duration);
     void PostDone(DoneCallback done, bool sent);
+    /// Takes the queued entries of group out of the queue (under the lock).
+    std::deque<Entry> TakeGroup(Group group);
 
     CMidiOutPort &m_port;        // not owned
     IUiDispatcher &m_dispatcher; // not owned
@@ -78,6 +90,7 @@ class CSendQueue
     std::condition_variable m_idle; // an entry finished
     std::deque<Entry> m_entries;
     Ticket m_nextTicket = 1;
+    Group m_nextGroup = 1;
     Ticket m_lastFinished = 0;
     Ticket m_clearedUpTo = 0; // last ticket dropped by Clear while an entry was in progress
     bool m_busy = false;

@@ -32,6 +32,8 @@ struct ReceiveCase
     ReceiveStatus status;
     std::size_t blocks;
     int damagedAddress;
+    int repeatIndex = -1;      ///< index of the block that arrives twice in a row (-1: none)
+    int repeatedAddress = -1;  ///< what CheckReceived names as repeated
 };
 
 class TransferReceiveTest : public DeviceFixture, public testing::WithParamInterface<ReceiveCase>
@@ -70,6 +72,9 @@ TEST_P(TransferReceiveTest, FinishesOnTheFooterAndChecksWhatArrived)
         }
         EXPECT_FALSE(transfer.FooterArrived()) << "before block " << i;
         Receive(Block(i, static_cast<int>(i) == c.damagedIndex));
+        if (static_cast<int>(i) == c.repeatIndex) {
+            Receive(Block(i, false));
+        }
     }
     EXPECT_EQ(transfer.FooterArrived(), c.footerArrives);
     const ReceiveCheck check = transfer.CheckReceived();
@@ -77,6 +82,7 @@ TEST_P(TransferReceiveTest, FinishesOnTheFooterAndChecksWhatArrived)
     EXPECT_EQ(check.blocks, c.blocks);
     EXPECT_EQ(check.expected, count);
     EXPECT_EQ(check.damagedAddress, c.damagedAddress);
+    EXPECT_EQ(check.repeatedAddress, c.repeatedAddress);
     EXPECT_EQ(transfer.BlocksArrived(), c.blocks);
 }
 
@@ -86,6 +92,8 @@ const ReceiveCase kReceiveCases[] = {
     {"MissingPart2", 8, -1, true, ReceiveStatus::Incomplete, 20, -1},
     {"DamagedReverb", -1, 2, true, ReceiveStatus::Damaged, 21, 0x300100},
     {"MissingHeaderAndFooter", 0, -1, false, ReceiveStatus::Incomplete, 19, -1},
+    {"Part1Twice", -1, -1, true, ReceiveStatus::Incomplete, 22, -1, 6, 0x310000},
+    {"DamagedAndRepeated", -1, 2, true, ReceiveStatus::Incomplete, 22, -1, 2, 0x300100},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TransferReceiveTest, testing::ValuesIn(kReceiveCases), CaseName());
 
@@ -118,6 +126,7 @@ class TransferSendTest : public DeviceFixture
         device->SetInterval(10);
     }
 
+  public:
     static constexpr const char *kHeader = "F0 43 00 7F 00 00 00 0E 4F 00 23 F7";
     static constexpr const char *kBlockA = "F0 43 00 7F 00 00 02 30 00 00 01 02 4B F7";
     static constexpr const char *kFooter = "F0 43 00 7F 00 00 00 0F 4F 00 22 F7";
@@ -178,6 +187,141 @@ const DumpCase kDumpCases[] = {
     {"Empty", "", false},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TransferDumpTest, testing::ValuesIn(kDumpCases), CaseName());
+
+/// A dump that must not be stored, and the one line that says why.
+struct FaultyDumpCase
+{
+    const char *name;
+    std::vector<std::string> messages;
+    const char *error;
+};
+
+class TransferFaultyDumpTest : public TransferSendTest,
+                               public testing::WithParamInterface<FaultyDumpCase>
+{};
+
+TEST_P(TransferFaultyDumpTest, NothingIsSentAndTheBlockIsNamed)
+{
+    const FaultyDumpCase &c = GetParam();
+    std::string file;
+    for (const auto &message : c.messages) {
+        file += message + " ";
+    }
+    CPerformanceTransfer transfer(*device);
+    MidiBufferVector dump;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(ParseHexText(file), dump));
+    EXPECT_EQ(CheckPerformanceDump(dump), c.error);
+    std::vector<bool> done;
+    EXPECT_EQ(transfer.Store(dump, kUser5Location, StorePacing::PacedWithFlash, {},
+                             [&](bool sent) { done.push_back(sent); }),
+              0);
+    Pump();
+    EXPECT_EQ(wire.Lines(), Lines{});
+    EXPECT_EQ(done, (std::vector<bool>{false}));
+}
+
+const FaultyDumpCase kFaultyDumpCases[] = {
+    {"DamagedBlock",
+     {TransferSendTest::kHeader, "F0 43 00 7F 00 00 02 30 00 00 01 03 4B F7",
+      TransferSendTest::kFooter},
+     "block 2 (30 00 00): wrong checksum"},
+    {"DamagedHeader",
+     {"F0 43 00 7F 00 00 00 0E 4F 00 22 F7", TransferSendTest::kBlockA, TransferSendTest::kFooter},
+     "block 1 (0E 4F 00): wrong checksum"},
+    {"WrongByteCount",
+     {TransferSendTest::kHeader, "F0 43 00 7F 00 00 03 30 00 00 01 02 4A F7",
+      TransferSendTest::kFooter},
+     "block 2 (30 00 00): byte count 3 for 2 data bytes"},
+    {"FooterOfAnotherLocation",
+     {TransferSendTest::kHeader, TransferSendTest::kBlockA,
+      "F0 43 00 7F 00 00 00 0F 40 04 2D F7"},
+     "block 3 (0F 40 04): the footer names another location than the header"},
+    {"SameBlockTwice",
+     {TransferSendTest::kHeader, TransferSendTest::kBlockA, TransferSendTest::kBlockA,
+      TransferSendTest::kFooter},
+     "block 3 (30 00 00): the same block a second time"},
+    {"VoiceBlock",
+     {TransferSendTest::kHeader, "F0 43 00 7F 00 00 01 40 00 00 01 3E F7",
+      TransferSendTest::kFooter},
+     "block 2 (40 00 00): no block of a performance"},
+    {"ParameterChangeBetween",
+     {TransferSendTest::kHeader, "F0 43 10 7F 00 30 00 00 05 F7", TransferSendTest::kFooter},
+     "block 2 (30 00 00): not a bulk block"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TransferFaultyDumpTest, testing::ValuesIn(kFaultyDumpCases),
+                         CaseName());
+
+/// The port stops taking messages after the given number of pauses of a paced store.
+struct FailedSendCase
+{
+    const char *name;
+    int failAfterPauses;
+    Lines wire;
+    std::vector<bool> heard;
+};
+
+class TransferFailedSendTest : public TransferSendTest,
+                               public testing::WithParamInterface<FailedSendCase>
+{};
+
+TEST_P(TransferFailedSendTest, StopsAtTheFirstFailedMessageAndNeverWritesToFlash)
+{
+    const FailedSendCase &c = GetParam();
+    int pauses = 0;
+    onWait = [&] {
+        if (++pauses == c.failAfterPauses) {
+            service.SetSendError(kPort, "message too long");
+        }
+    };
+    CPerformanceTransfer transfer(*device);
+    MidiBufferVector dump;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(
+        ParseHexText(std::string(kHeader) + " " + kBlockA + " " + kFooter), dump));
+    std::vector<bool> heard;
+    std::vector<bool> done;
+    transfer.Store(
+        dump, kUser5Location, StorePacing::PacedWithFlash,
+        [&](bool sent) { heard.push_back(sent); }, [&](bool sent) { done.push_back(sent); });
+    Pump();
+    EXPECT_EQ(wire.Lines(), c.wire);
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(done, (std::vector<bool>{false}));
+}
+
+const std::string kUser5Header = "send F0 43 00 7F 00 00 00 0E 40 04 2E F7";
+const std::string kUser5Footer = "send F0 43 00 7F 00 00 00 0F 40 04 2D F7";
+const std::string kSentBlockA = std::string("send ") + TransferSendTest::kBlockA;
+
+const FailedSendCase kFailedSendCases[] = {
+    {"BlockFails", 1, {kUser5Header, "wait 10", "wait 10"}, {true, false, false}},
+    {"FooterFails",
+     2,
+     {kUser5Header, "wait 10", kSentBlockA, "wait 10", "wait 10"},
+     {true, true, false}},
+    {"WriteToFlashFails",
+     3,
+     {kUser5Header, "wait 10", kSentBlockA, "wait 10", kUser5Footer, "wait 10", "wait 10"},
+     {true, true, true}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TransferFailedSendTest, testing::ValuesIn(kFailedSendCases),
+                         CaseName());
+
+TEST_F(TransferSendTest, SendingAFileStopsAtTheFirstMessageThePortRefuses)
+{
+    int pauses = 0;
+    onWait = [&] {
+        if (++pauses == 1) {
+            service.SetSendError(kPort, "port gone");
+        }
+    };
+    CPerformanceTransfer transfer(*device);
+    std::vector<bool> heard;
+    const std::string file = std::string(kBlockA) + " " + kBlockA + " " + kBlockA + " " + kBlockA;
+    EXPECT_EQ(transfer.SendFile(ParseHexText(file), 5, [&](bool ok) { heard.push_back(ok); }), 4);
+    Pump();
+    EXPECT_EQ(wire.Lines(), (Lines{kSentBlockA, "wait 5", "wait 5"}));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, false, false}));
+}
 
 TEST_F(TransferSendTest, SendsAFileEachMessageFollowedByTheInterval)
 {

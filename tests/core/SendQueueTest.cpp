@@ -175,6 +175,30 @@ TEST_F(SendQueueTest, ClearDropsWhatHasNotStartedAndReportsIt)
     EXPECT_EQ(done.back(), "after sent");
 }
 
+TEST_F(SendQueueTest, AFailedGroupMemberDropsTheRestOfItsGroupOnly)
+{
+    const auto run = queue.NewGroup();
+    const auto other = queue.NewGroup();
+    EXPECT_NE(run, other);
+    timeline.ShutGate();
+    queue.Send({0xF0, 0x01, 0xF7}, 10, Record("first"), run);
+    ASSERT_TRUE(timeline.WaitForLines(2)); // sent, and held in its pause
+    service.SetSendError("Synth", "message too long");
+    queue.Send({0xF0, 0x02, 0xF7}, 10, Record("failing"), run);
+    queue.Send({0xF0, 0x03, 0xF7}, 10, Record("after failure"), other);
+    queue.Send({0xF0, 0x04, 0xF7}, 10, Record("rest"), run);
+    queue.Wait(5, Record("unrelated wait"));
+    queue.Send({0xF0, 0x05, 0xF7}, 10, Record("store to flash"), run);
+    timeline.OpenGate();
+    ASSERT_TRUE(queue.WaitIdle(kGenerous));
+    dispatcher.RunAll();
+    EXPECT_EQ(done, (std::vector<std::string>{"first sent", "failing failed", "rest failed",
+                                              "store to flash failed", "after failure failed",
+                                              "unrelated wait sent"}));
+    EXPECT_EQ(timeline.Lines(), (std::vector<std::string>{"send F0 01 F7", "pause 10", "pause 10",
+                                                          "pause 10", "pause 5"}));
+}
+
 TEST_F(SendQueueTest, QueuingFromManyThreadsKeepsEachThreadsOrder)
 {
     constexpr int kPerThread = 200;
