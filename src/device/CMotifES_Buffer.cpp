@@ -32,7 +32,7 @@ void CMotifES_Buffer::Decode()
 {
     ResetHeader();
     const int length = Size();
-    if (length < 3) {
+    if (!IsFramed()) {
         return;
     }
     const std::uint8_t command = GetByte(kCommandIndex);
@@ -47,6 +47,14 @@ void CMotifES_Buffer::Decode()
         SetHeader(MidiBufferKind::ParameterChange, address, kParameterDataIndex,
                   length - kParameterFrameBytes, -1);
     }
+}
+
+bool CMotifES_Buffer::IsFramed() const
+{
+    const int length = Size();
+    return length >= kParameterFrameBytes && GetByte(0) == 0xF0 &&
+           GetByte(1) == kManufacturerId && GetByte(3) == kModelIdHigh &&
+           GetByte(4) == kModelIdLow && GetByte(length - 1) == 0xF7;
 }
 
 void CMotifES_Buffer::Relocate(int address)

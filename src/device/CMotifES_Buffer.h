@@ -17,6 +17,9 @@
 class CMotifES_Buffer final : public CMidiBuffer
 {
   public:
+    static constexpr std::uint8_t kManufacturerId = 0x43;
+    static constexpr std::uint8_t kModelIdHigh = 0x7F; // model bytes 7F 00 at indexes 3 and 4
+    static constexpr std::uint8_t kModelIdLow = 0x00;
     static constexpr int kCommandIndex = 2;
     static constexpr std::uint8_t kParameterChangeCommand = 0x10; // device number 0
     static constexpr std::uint8_t kBulkBlockCommand = 0x00;       // device number 0
@@ -37,8 +40,12 @@ class CMotifES_Buffer final : public CMidiBuffer
     /// Only bulk blocks carry an address that can move; other kinds are left alone.
     void Relocate(int address) override;
 
-    /// Kind, address, data and checksum start from the header. Only device number 0 is decoded;
-    /// the frame, byte count and checksum are not checked. Never reads outside the bytes.
+    /// True for a Motif ES message: F0 43, a command byte, the model bytes 7F 00, ..., F7.
+    bool IsFramed() const;
+
+    /// Kind, address, data and checksum start from the header. Only framed messages (IsFramed)
+    /// of device number 0 are decoded; anything else stays kind Other. The byte count and
+    /// checksum are not checked. Never reads outside the bytes.
     void Decode() override;
 
     /// The block that holds a parameter address: voice element blocks that do not start at a

@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                    -1},
         DecodeCase{"TwoBytes", "F0 F7", kOther, -1, -1, 0, -1},
         DecodeCase{"OneByte", "F7", kOther, -1, -1, 0, -1},
+        // Only F0 43 .. 7F 00 .. F7 is a Motif ES message, whatever its third byte says.
+        DecodeCase{"NoSysexStart", "12 34 10 7F 00 30 00 0E 40 F7", kOther, -1, -1, 0, -1},
+        DecodeCase{"OtherManufacturer", "F0 41 10 7F 00 30 00 52 7F F7", kOther, -1, -1, 0, -1},
+        DecodeCase{"OtherModel", "F0 43 10 7F 01 30 00 52 7F F7", kOther, -1, -1, 0, -1},
+        DecodeCase{"NoSysexEnd", "F0 43 00 7F 00 00 00 0E 4F 00 23 00", kOther, -1, -1, 0, -1},
         DecodeCase{"IdentityReply", "F0 7E 7F 06 02 43 00 41 6A 05 00 00 00 7F F7", kOther, -1, -1,
                    0, -1}),
     CaseName());
