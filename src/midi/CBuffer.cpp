@@ -3,6 +3,9 @@
 #include "midi/HexText.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,53 +78,128 @@ bool ReadFileBytes(const std::string &path, std::vector<std::uint8_t> &out, std:
     return ok;
 }
 
+namespace {
+
+/// Writes all of bytes to an open descriptor, going on after short writes and interruptions.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+/// The file a path names after following its symbolic links, also a link whose target does not
+/// exist yet; the path itself when it is no link. A loop of links gives an error.
+bool ResolveLinks(const std::filesystem::path &path, std::filesystem::path &target,
+                  std::string *error)
+{
+    namespace fs = std::filesystem;
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) {
+            return true;
+        }
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) {
+            break;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    if (error != nullptr) {
+        *error = "too many levels of symbolic links";
+    }
+    return false;
+}
+
+bool Fail(std::string *error, std::string text)
+{
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+    return false;
+}
+
+} // namespace
+
 bool WriteFileReplacing(const std::string &path, std::span<const std::uint8_t> bytes,
                         std::string *error)
 {
     namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        if (error != nullptr) {
-            *error = "is a folder, not a file";
-        }
+    // A symbolic link stays a link: the file it points to gets the bytes.
+    fs::path target;
+    if (!ResolveLinks(fs::path(path), target, error)) {
         return false;
+    }
+    struct stat existing{};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return Fail(error, "is a folder, not a file");
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A pipe, a terminal or a device (/dev/stdout) cannot be replaced, only written to.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return Fail(error, ErrnoText());
+        }
+        bool ok = WriteAll(fd, bytes);
+        std::string why = ok ? "" : ErrnoText();
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            why = ErrnoText();
+        }
+        return ok || Fail(error, why);
     }
     // The temporary file lives beside the target so the final rename stays on one file system.
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".tmp%06u", static_cast<unsigned>(random() % 1000000));
     const fs::path temporary = target.parent_path() / (target.filename().string() + suffix);
-    std::FILE *file = std::fopen(temporary.string().c_str(), "wb");
-    if (file == nullptr) {
-        if (error != nullptr) {
-            *error = ErrnoText();
-        }
-        return false;
+    // A new file gets the usual mode (0666 less the umask); a replaced one keeps its own.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return Fail(error, ErrnoText());
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (!ok && error != nullptr) {
-        *error = ErrnoText();
-    }
-    if (std::fclose(file) != 0 && ok) {
+    bool ok = true;
+    std::string why;
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
         ok = false;
-        if (error != nullptr) {
-            *error = ErrnoText();
-        }
+        why = ErrnoText();
     }
+    if (ok && !WriteAll(fd, bytes)) {
+        ok = false;
+        why = ErrnoText();
+    }
+    // On disk before the rename, so a crash leaves the old file or the new one, never an empty one.
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = ErrnoText();
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = ErrnoText();
+    }
+    std::error_code ec;
     if (ok) {
         fs::rename(temporary, target, ec);
         if (ec) {
             ok = false;
-            if (error != nullptr) {
-                *error = ec.message();
-            }
+            why = ec.message();
         }
     }
     if (!ok) {
         fs::remove(temporary, ec);
     }
-    return ok;
+    return ok || Fail(error, why);
 }
 
 void CBuffer::SetData(std::span<const std::uint8_t> bytes)

@@ -14,8 +14,10 @@ class MidiBufferVector;
 using BufferErrorHandler = std::function<void(const std::string &message)>;
 
 /// Writes bytes to path without ever destroying the old file: the bytes go to a temporary file in
-/// the same folder, which is then renamed over path. On failure the temporary file is removed,
-/// path is untouched, false is returned and error (when given) says why.
+/// the same folder, flushed to disk and then renamed over path. A symbolic link is followed and
+/// its target written (the link stays); a replaced file keeps its mode; a path that is no regular
+/// file (a pipe, /dev/stdout) is written directly. On failure the temporary file is removed, path
+/// is untouched, false is returned and error (when given) says why.
 bool WriteFileReplacing(const std::string &path, std::span<const std::uint8_t> bytes,
                         std::string *error = nullptr);
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -225,6 +227,89 @@ TEST_F(BufferFileTest, SaveWithoutHandlerStillReturnsFalse)
     CBuffer buffer;
     buffer.SetData(Bytes{1});
     EXPECT_FALSE(buffer.SaveToFile(Path("missing/x")));
+}
+
+/// Where a save goes: the path handed to SaveToFile may be a chain of symbolic links ending at
+/// the real file, which may exist with a mode of its own.
+struct SaveTargetCase
+{
+    const char *name;
+    int links;           ///< symbolic links between the path and the real file
+    bool targetExists;   ///< the real file is there before the save
+    fs::perms mode;      ///< the real file's mode before the save (when it exists)
+};
+
+class SaveTargetTest : public BufferFileTest, public testing::WithParamInterface<SaveTargetCase>
+{};
+
+TEST_P(SaveTargetTest, WritesTheRealFileKeepingLinksAndMode)
+{
+    const SaveTargetCase &c = GetParam();
+    const std::string real = Path("real.syx");
+    if (c.targetExists) {
+        WriteFile(real, Bytes{1, 2, 3});
+        fs::permissions(real, c.mode);
+    }
+    // link0 -> link1 -> ... -> real.syx, each link relative to its folder.
+    std::string path = real;
+    for (int i = c.links - 1; i >= 0; --i) {
+        const std::string link = Path("link" + std::to_string(i));
+        fs::create_symlink(fs::path(path).filename(), link);
+        path = link;
+    }
+
+    CBuffer buffer;
+    buffer.SetData(Bytes{0xF0, 0x43, 0xF7});
+    ASSERT_TRUE(buffer.SaveToFile(path));
+
+    EXPECT_EQ(ReadFile(real), (Bytes{0xF0, 0x43, 0xF7}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
+    for (int i = 0; i < c.links; ++i) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("link" + std::to_string(i))))) << i;
+    }
+    if (c.targetExists) {
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, c.mode);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()),
+              c.links + 1)
+        << "no temporary file is left behind";
+    EXPECT_TRUE(errors.empty());
+}
+
+const SaveTargetCase kSaveTargetCases[] = {
+    {"PrivateFile", 0, true, fs::perms::owner_read | fs::perms::owner_write},
+    {"NewFile", 0, false, fs::perms::none},
+    {"LinkToGroupReadableFile", 1, true,
+     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+    {"LinkToMissingFile", 1, false, fs::perms::none},
+    {"LinkToLinkToPrivateFile", 2, true, fs::perms::owner_read | fs::perms::owner_write},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SaveTargetTest, testing::ValuesIn(kSaveTargetCases), CaseName());
+
+TEST_F(BufferFileTest, SaveIntoAPipeWritesThroughItAndKeepsThePipe)
+{
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Bytes heard;
+    std::thread reader([&] { heard = ReadFile(fifo); });
+    CBuffer buffer;
+    buffer.SetData(Bytes{0xF0, 0x43, 0x10, 0xF7});
+    const bool saved = buffer.SaveToFile(fifo);
+    reader.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(heard, (Bytes{0xF0, 0x43, 0x10, 0xF7}));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+TEST_F(BufferFileTest, ALoopOfLinksIsAnError)
+{
+    fs::create_symlink("b", Path("a"));
+    fs::create_symlink("a", Path("b"));
+    CBuffer buffer;
+    buffer.SetData(Bytes{1});
+    EXPECT_FALSE(buffer.SaveToFile(Path("a")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("a"))));
+    EXPECT_EQ(errors, std::vector<std::string>{"Error Saving File"});
 }
 
 } // namespace
