@@ -9,11 +9,13 @@
 #include "platform/QtResources.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/SingleInstance.h"
+#include "platform/StopSignals.h"
 #include "sim/CVirtualMotifESService.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -57,7 +59,12 @@ int CCalderaApp::Run(int argc, char **argv)
         QCoreApplication app(argc, argv);
         QCoreApplication::setOrganizationName(QString::fromUtf8(kCompany));
         CQtSettingsStore settings;
-        UseVirtualInstrumentIfUnset(settings);
+        const bool unset = settings.GetString("", "MidiIn", "").empty() &&
+                           settings.GetString("", "MidiOut", "").empty();
+        if (unset && !UseVirtualInstrumentIfUnset(settings)) {
+            std::fprintf(stderr, "caldera: %s: cannot write the settings\n", kUseVirtualSwitch);
+            return 1;
+        }
         return 0;
     }
 
@@ -89,6 +96,8 @@ int CCalderaApp::Run(int argc, char **argv)
     {
         CCalderaDlg editor(services->Service(), dispatcher, settings, resources, deviceFolder,
                            options);
+        // SIGINT and SIGTERM close the window as Exit does, so the ports are closed on the way out.
+        const CStopSignals stopSignals([&editor] { editor.close(); });
         editor.Run();
     }
     return 0;

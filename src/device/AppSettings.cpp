@@ -37,9 +37,14 @@ std::string CAppSettings::Aux2In() const
     return m_store.GetString(kAppSection, kAux2In, kNoPort);
 }
 
+int CAppSettings::CheckedDelayMs(int stored)
+{
+    return stored >= 0 && stored <= kMaxDelayMs ? stored : kDefaultDelayMs;
+}
+
 int CAppSettings::DelayMs() const
 {
-    return m_store.GetInt(kAppSection, kDelay, kDefaultDelayMs);
+    return CheckedDelayMs(m_store.GetInt(kAppSection, kDelay, kDefaultDelayMs));
 }
 
 bool CAppSettings::SetMidiIn(const std::string &name)

@@ -22,6 +22,11 @@ class CAppSettings
     /// Pause after each SysEx message of a run, in milliseconds.
     static constexpr const char *kDelay = "Delay";
     static constexpr int kDefaultDelayMs = 10;
+    /// The largest pause the MIDI setup offers; a stored value outside 0 … kMaxDelayMs is not
+    /// taken (a hand-edited or damaged settings file) and the default stands in.
+    static constexpr int kMaxDelayMs = 250;
+    /// stored when it lies in 0 … kMaxDelayMs, otherwise kDefaultDelayMs.
+    static int CheckedDelayMs(int stored);
 
     /// Colour roles 0 … 9 as integers 0x00BBGGRR under "color00" … "color09".
     static constexpr const char *kColorsSection = "Colors";

@@ -80,8 +80,8 @@ bool CMidiDevice::Open()
     LoadPortSetting(m_midiOut, CAppSettings::kMidiOut, "", m_outPortNames);
     LoadPortSetting(m_aux1In, CAppSettings::kAux1In, CAppSettings::kNoPort, m_inPortNames);
     LoadPortSetting(m_aux2In, CAppSettings::kAux2In, CAppSettings::kNoPort, m_inPortNames);
-    m_intervalMs = m_settings.GetInt(CAppSettings::kAppSection, CAppSettings::kDelay,
-                                     CAppSettings::kDefaultDelayMs);
+    m_intervalMs = CAppSettings::CheckedDelayMs(m_settings.GetInt(
+        CAppSettings::kAppSection, CAppSettings::kDelay, CAppSettings::kDefaultDelayMs));
 
     if (!m_midiOut.Open()) {
         return false;

@@ -52,9 +52,8 @@ void CMotifES_Buffer::Decode()
 bool CMotifES_Buffer::IsFramed() const
 {
     const int length = Size();
-    return length >= kParameterFrameBytes && GetByte(0) == 0xF0 &&
-           GetByte(1) == kManufacturerId && GetByte(3) == kModelIdHigh &&
-           GetByte(4) == kModelIdLow && GetByte(length - 1) == 0xF7;
+    return length >= kParameterFrameBytes && GetByte(0) == 0xF0 && GetByte(1) == kManufacturerId &&
+           GetByte(3) == kModelIdHigh && GetByte(4) == kModelIdLow && GetByte(length - 1) == 0xF7;
 }
 
 void CMotifES_Buffer::Relocate(int address)

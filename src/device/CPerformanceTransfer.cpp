@@ -1,10 +1,10 @@
 #include "device/CPerformanceTransfer.h"
 
 #include "device/CMotifES.h"
-#include "midi/CMidiOutPort.h"
 #include "device/PerformanceCapture.h"
 #include "midi/CBuffer.h"
 #include "midi/CMidiBuffer.h"
+#include "midi/CMidiOutPort.h"
 #include "midi/HexText.h"
 #include "midi/MidiBufferVector.h"
 

@@ -3,13 +3,13 @@
 #include "midi/HexText.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -48,6 +48,28 @@ bool ReadFileBytes(const std::string &path, std::vector<std::uint8_t> &out, std:
     bool ok = true;
     if (offset < 0) {
         offset = 0;
+    }
+    struct stat status
+    {};
+    if (::fstat(::fileno(file), &status) == 0 && !S_ISREG(status.st_mode)) {
+        // A pipe or a terminal cannot seek: read it to its end, then take the part asked for.
+        std::vector<std::uint8_t> all;
+        std::uint8_t chunk[65536];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            all.insert(all.end(), chunk, chunk + got);
+        }
+        ok = std::ferror(file) == 0;
+        if (ok && offset < static_cast<std::int64_t>(all.size())) {
+            const auto available = static_cast<std::int64_t>(all.size()) - offset;
+            const std::int64_t count = length > 0 && length < available ? length : available;
+            out.assign(all.begin() + offset, all.begin() + offset + count);
+        }
+        if (!ok && error != nullptr) {
+            *error = "read failed";
+        }
+        std::fclose(file);
+        return ok;
     }
     if (std::fseek(file, 0, SEEK_END) != 0) {
         ok = false;
@@ -140,7 +162,8 @@ bool WriteFileReplacing(const std::string &path, std::span<const std::uint8_t> b
     if (!ResolveLinks(fs::path(path), target, error)) {
         return false;
     }
-    struct stat existing{};
+    struct stat existing
+    {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         return Fail(error, "is a folder, not a file");

@@ -259,9 +259,11 @@ CVirtualMotifES::HandleIdentityRequest(std::span<const std::uint8_t> message,
         return Result::Ignored;
     }
     // F0 7E 7F 06 02 43 00 41 mm 05 00 00 00 7F F7   mm = 69 ES6, 6A ES7, 6B ES8
-    answer.push_back(SimBytes{0xF0, 0x7E, 0x7F, 0x06, 0x02, kSimYamahaId, 0x00, 0x41,
-                              static_cast<std::uint8_t>(m_options.model), 0x05, 0x00, 0x00, 0x00,
-                              0x7F, 0xF7});
+    // With the other-model fault the member code is one no Motif ES uses (40).
+    const auto member =
+        static_cast<std::uint8_t>(m_options.faults.otherModel ? 0x40 : int(m_options.model));
+    answer.push_back(SimBytes{0xF0, 0x7E, 0x7F, 0x06, 0x02, kSimYamahaId, 0x00, 0x41, member, 0x05,
+                              0x00, 0x00, 0x00, 0x7F, 0xF7});
     return Result::Done;
 }
 
@@ -631,6 +633,10 @@ std::vector<SimReply> CVirtualMotifES::Deliver(std::vector<SimBytes> answer)
                 ++m_statistics.droppedReplies;
                 continue;
             }
+        }
+        const bool repeat = bulk && SimAddress(bytes[7], bytes[8], bytes[9]) == faults.repeatBlock;
+        if (repeat) {
+            replies.push_back(SimReply{bytes, elapsed});
         }
         replies.push_back(SimReply{std::move(bytes), elapsed});
     }

@@ -54,6 +54,8 @@ struct SimFaults
     std::uint64_t extraDelayMicros = 0;     ///< added to the delay of every reply
     bool silent = false;           ///< the instrument neither answers nor reacts (cable pulled)
     bool startInVoiceMode = false; ///< the instrument starts in Voice mode instead of Performance
+    bool otherModel = false;       ///< the identity reply names another model of the maker
+    std::int64_t repeatBlock = -1; ///< bulk block address whose replies are sent twice; -1 none
 };
 
 struct SimOptions

@@ -127,4 +127,32 @@ INSTANTIATE_TEST_SUITE_P(Texts, MemorySettingsStoreIntTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<IntTextCase> &row) {
                              return std::string(row.param.name);
                          });
+
+struct DelayCase
+{
+    const char *name;
+    int stored;
+    int read;
+};
+
+class AppSettingsDelayTest : public ::testing::TestWithParam<DelayCase>
+{};
+
+// The pause comes from a file anyone can edit: only what the MIDI setup offers is taken.
+TEST_P(AppSettingsDelayTest, OnlyZeroTo250IsTaken)
+{
+    CMemorySettingsStore store;
+    store.WriteInt("", "Delay", GetParam().stored);
+    EXPECT_EQ(CAppSettings(store).DelayMs(), GetParam().read);
+}
+
+const DelayCase kDelayCases[] = {
+    {"Zero", 0, 0},       {"Largest", 250, 250}, {"OneTooMany", 251, 10},
+    {"Negative", -1, 10}, {"Huge", 100000, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, AppSettingsDelayTest, ::testing::ValuesIn(kDelayCases),
+                         [](const ::testing::TestParamInfo<DelayCase> &row) {
+                             return std::string(row.param.name);
+                         });
 } // namespace

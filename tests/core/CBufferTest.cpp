@@ -234,9 +234,9 @@ TEST_F(BufferFileTest, SaveWithoutHandlerStillReturnsFalse)
 struct SaveTargetCase
 {
     const char *name;
-    int links;           ///< symbolic links between the path and the real file
-    bool targetExists;   ///< the real file is there before the save
-    fs::perms mode;      ///< the real file's mode before the save (when it exists)
+    int links;         ///< symbolic links between the path and the real file
+    bool targetExists; ///< the real file is there before the save
+    fs::perms mode;    ///< the real file's mode before the save (when it exists)
 };
 
 class SaveTargetTest : public BufferFileTest, public testing::WithParamInterface<SaveTargetCase>

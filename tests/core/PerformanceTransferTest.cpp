@@ -32,8 +32,8 @@ struct ReceiveCase
     ReceiveStatus status;
     std::size_t blocks;
     int damagedAddress;
-    int repeatIndex = -1;      ///< index of the block that arrives twice in a row (-1: none)
-    int repeatedAddress = -1;  ///< what CheckReceived names as repeated
+    int repeatIndex = -1;     ///< index of the block that arrives twice in a row (-1: none)
+    int repeatedAddress = -1; ///< what CheckReceived names as repeated
 };
 
 class TransferReceiveTest : public DeviceFixture, public testing::WithParamInterface<ReceiveCase>
@@ -233,8 +233,7 @@ const FaultyDumpCase kFaultyDumpCases[] = {
       TransferSendTest::kFooter},
      "block 2 (30 00 00): byte count 3 for 2 data bytes"},
     {"FooterOfAnotherLocation",
-     {TransferSendTest::kHeader, TransferSendTest::kBlockA,
-      "F0 43 00 7F 00 00 00 0F 40 04 2D F7"},
+     {TransferSendTest::kHeader, TransferSendTest::kBlockA, "F0 43 00 7F 00 00 00 0F 40 04 2D F7"},
      "block 3 (0F 40 04): the footer names another location than the header"},
     {"SameBlockTwice",
      {TransferSendTest::kHeader, TransferSendTest::kBlockA, TransferSendTest::kBlockA,

@@ -60,6 +60,32 @@ cmp -s "$work/stdin.syx" "$data/cli_stream.syx" || fail "unhex - differs from th
 head -c 61 "$data/cli_stream.syx" >"$work/messages.syx"
 cmp -s "$work/again.syx" "$work/messages.syx" || fail "hex then unhex lost message bytes"
 
+# unhex is strict: each token is one or two hex digits, 0x allowed; anything else names its place
+# and writes nothing. Rows: text | line and column of the first bad token.
+n=0
+while IFS='|' read -r text place; do
+    n=$((n + 1))
+    printf "$text" >"$work/bad$n.txt"
+    expect 1 "bad$n.txt: $place: " unhex "$work/bad$n.txt" -o "$work/bad$n.syx"
+    [ ! -e "$work/bad$n.syx" ] || fail "unhex of bad text $n wrote a file"
+done <<'ROWS'
+hello|line 1, column 1
+F0 1G F7|line 1, column 4
+F0 43\n  123 F7|line 2, column 3
+F0 0x F7|line 1, column 4
+\001\002\003|line 1, column 1
+ROWS
+printf '0xF0 7 0X43\tf7\n' >"$work/prefixed.txt"
+expect 0 "" unhex "$work/prefixed.txt" -o "$work/prefixed.syx"
+[ "$(od -An -tx1 "$work/prefixed.syx" | tr -d ' \n')" = "f00743f7" ] ||
+    fail "unhex of 0x tokens gave $(od -An -tx1 "$work/prefixed.syx")"
+
+# A pipe reads like a file.
+"$cli" info "$data/cli_stream.syx" >"$work/info.file" || fail "info of the fixture failed"
+cat "$data/cli_stream.syx" | "$cli" info /dev/stdin >"$work/info.pipe" 2>"$work/err" ||
+    fail "info of a pipe failed: $(cat "$work/err")"
+cmp -s "$work/info.file" "$work/info.pipe" || fail "info of a pipe differs from info of the file"
+
 # A failed write keeps the old file: the name leaves no room for the temporary file's suffix.
 long="$work/$(printf '%250s' '' | tr ' ' a)"
 printf 'old' >"$long"

@@ -68,6 +68,22 @@ grep -q '1 something differs or a file cannot be read' "$work/help" || fail "dif
 
 expect 1 "cannot read $work/none.syx" dump "$work/none.syx"
 expect 1 "cannot read $work/none.syx" diff "$work/init.syx" "$work/none.syx"
+# Files with no performance in them: junk whose third byte looks like a command, and nothing.
+printf '\022\064\020\177\000\060\000\016\100\367hello' >"$work/junk.syx" || exit 1
+: >"$work/empty.syx"
+expect 1 "$work/junk.syx: no Motif ES performance in it" dump "$work/junk.syx"
+expect 1 "$work/empty.syx: no Motif ES performance in it" dump "$work/empty.syx"
+expect 1 "$work/junk.syx: no Motif ES performance in it" diff "$work/junk.syx" "$work/empty.syx"
+
+# A damaged block is read, and said to be damaged: the first name byte of block 2 changed.
+cp "$work/init.syx" "$work/damaged.syx" || exit 1
+printf 'J' | dd of="$work/damaged.syx" bs=1 seek=22 conv=notrunc 2>/dev/null || exit 1
+"$cli" dump "$work/damaged.syx" >"$work/dump.txt" 2>"$work/err" || fail "dump of a damaged block exited $?"
+[ "$(cat "$work/err")" = "caldera-cli: dump: warning: $work/damaged.syx: block 2 (30 00 00): wrong checksum" ] ||
+    fail "dump of a damaged block warned: $(cat "$work/err")"
+grep -qxF 'PerformanceSelection/Name = Jnit Perf (raw 74 110 105 116 32 80 101 114 102 32) @300000' \
+    "$work/dump.txt" || fail "dump of a damaged block does not show its data"
+
 expect 2 "give one FILE" dump
 expect 2 "unexpected argument --xml" dump "$work/init.syx" --xml
 expect 2 "give two files A and B" diff "$work/init.syx"

@@ -55,18 +55,62 @@ if [ "$(grep -o '"kind":"bulk"' "$work/info" | wc -l)" -ne 21 ] || grep -q '"bad
     exit 1
 fi
 
-# In Voice mode the instrument does not answer a request of the performance edit buffer.
-printf '\360\103\020\177\000\012\000\001\000\367' >"$work/voice-mode.syx"
-name="caldera-voice-$$"
-start_sim "$name" --state "$work/voice-mode.syx"
+# receive_from NAME TIMEOUT: caldera-cli receive from the caldera-sim named NAME into none.prf.
+receive_from() {
+    "$cli" receive --in "JACK: $1 Out:out" --out "JACK: $1 In:in" -o "$work/none.prf" \
+        --timeout "$2" >"$work/out" 2>"$work/err"
+}
+
+# A misbehaving instrument gets its own clear error and no file. Rows: fault | error.
+while IFS='|' read -r fault error; do
+    name="caldera-$fault-$$"
+    start_sim "$name" --fault "$fault"
+    receive_from "$name" 500
+    code=$?
+    stop_sim
+    expected=$(printf '%s' "$error" | sed "s/NAME/$name/")
+    if [ "$code" -ne 1 ] || ! grep -qF -- "$expected" "$work/err"; then
+        echo "FAIL: receive with --fault $fault exited $code: $(cat "$work/err")"
+        exit 1
+    fi
+    [ ! -e "$work/none.prf" ] || { echo "FAIL: --fault $fault: a file was written"; exit 1; }
+done <<'ROWS'
+voice-mode|the instrument on JACK: NAME Out:out is in Voice mode; switch it to Performance mode
+other-model|the instrument on JACK: NAME Out:out is not a Motif ES (it answered F0 7E 7F 06 02 43 00 41 40 05
+silence|no answer from the instrument on JACK: NAME Out:out within 500 ms
+repeat-block|block 31 00 00 arrived a second time; nothing written
+bad-checksum|damaged block at 31 00 00
+ROWS
+
+# SIGTERM ends a waiting receive with its JACK client closed: nothing of it stays on the server
+# for the next client to wait for. (A shell starts background commands with SIGINT ignored, so
+# SIGINT, which takes the same way out, is not tried here.)
+name="caldera-signal-$$"
+start_sim "$name" --fault silence
 "$cli" receive --in "JACK: $name Out:out" --out "JACK: $name In:in" -o "$work/none.prf" \
-    --timeout 500 >"$work/out" 2>"$work/err"
+    --timeout 60000 >"$work/out" 2>"$work/err" &
+cli_pid=$!
+tries=0
+until jack_lsp 2>/dev/null | grep -q '^caldera-cli'; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ]; then
+        echo "FAIL: caldera-cli receive never showed its JACK ports"
+        kill -KILL "$cli_pid"
+        stop_sim
+        exit 1
+    fi
+    sleep 0.1
+done
+kill -TERM "$cli_pid"
+wait "$cli_pid"
 code=$?
 stop_sim
-if [ "$code" -ne 1 ] ||
-    ! grep -q "no answer from the instrument on JACK: $name Out:out within 500 ms" "$work/err"; then
-    echo "FAIL: receive from an instrument in Voice mode exited $code: $(cat "$work/err")"
+if [ "$code" -ne 143 ] || ! grep -q "receive: stopped by SIGTERM; ports closed" "$work/err"; then
+    echo "FAIL: receive stopped by SIGTERM exited $code: $(cat "$work/err")"
     exit 1
 fi
-[ ! -e "$work/none.prf" ] || { echo "FAIL: a file was written without an answer"; exit 1; }
-echo "received a complete performance from caldera-sim over JACK; no answer is reported"
+if jack_lsp 2>/dev/null | grep -q '^caldera-cli'; then
+    echo "FAIL: SIGTERM left caldera-cli ports behind: $(jack_lsp | grep '^caldera-cli')"
+    exit 1
+fi
+echo "received a complete performance from caldera-sim over JACK; faults and signals are reported"

@@ -61,6 +61,22 @@ expect 1 'no MIDI output port named "Nowhere 9"' receive --in "$port" --out "Now
 expect 1 'no MIDI output port named "Nowhere 9"' store "$work/edit.prf" --out "Nowhere 9" \
     --to USER:1
 expect 1 "not a performance dump" store "$work/info" --out "$port" --to USER:1
+# A file with a damaged block or header is not stored at all. Rows: byte offset to change | error.
+while IFS='|' read -r offset error; do
+    cp "$work/edit.prf" "$work/bad.prf"
+    printf 'J' | dd of="$work/bad.prf" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+    expect 1 "$error; nothing sent, USER:5 was not written" store "$work/bad.prf" --out "$port" \
+        --to USER:5
+    [ ! -s "$work/out" ] || fail "store of a damaged file said: $(cat "$work/out")"
+done <<'ROWS'
+22|block 2 (30 00 00): wrong checksum
+10|block 1 (0E 4F 00): wrong checksum
+ROWS
+
+# The output folder is checked before the instrument is asked.
+expect 1 "cannot write $work/none/x.prf" receive --in "Nowhere 9" --out "$port" \
+    -o "$work/none/x.prf"
+
 expect 2 "--location takes USER:n" receive --in a --out b -o c --location USER:129
 expect 2 "--timeout takes a number of milliseconds" receive --in a --out b -o c --timeout soon
 expect 2 "--to takes USER:n" store "$work/edit.prf" --out b --to USER:0

@@ -29,6 +29,11 @@ grep -q "^usage: caldera-cli send FILE --out PORT" "$work/out" || fail "send --h
 
 expect 1 'no MIDI output port named "Nowhere 9"' send "$data/cli_stream.syx" --out "Nowhere 9"
 expect 1 "cannot read $work/missing.syx" send "$work/missing.syx" --out "Nowhere 9"
+# Nothing framed as a Motif ES message (F0 43 .. 7F 00 .. F7) is nothing to send.
+printf '\022\064\020\177\000\060\000\016\100\367' >"$work/junk.syx" || exit 1
+: >"$work/empty.syx"
+expect 1 "junk.syx: no Motif ES message in it" send "$work/junk.syx" --out "Nowhere 9"
+expect 1 "empty.syx: no Motif ES message in it" send "$work/empty.syx" --out "Nowhere 9"
 expect 2 "--interval takes a number of milliseconds" send "$data/cli_stream.syx" --out x \
     --interval fast
 expect 2 "unknown or incomplete option --out" send "$data/cli_stream.syx" --out

@@ -33,5 +33,21 @@ constexpr int kCliDefaultTimeoutMs = 5000;
 /// True when args holds "--help" or "-h".
 bool CliWantsHelp(const std::vector<std::string> &args);
 
-/// Writes "caldera-cli: <command>: <message>" to stderr as one line.
+/// Writes "caldera-cli: <command>: <message>" to stderr as one line. Silent once the command was
+/// stopped by a signal: then the one line says that instead.
 void CliError(const std::string &command, const std::string &message);
+
+/// SIGINT or SIGTERM once one arrived, 0 before. The commands that talk to MIDI ports look at it
+/// while they wait, give up, close their ports and return; the program then exits 128 + signal.
+int CliStopSignal();
+
+/// While one lives, a stop signal only asks the command to end (CliStopSignal) instead of ending
+/// the program at once: it has ports to close first.
+class CliPortsOpen
+{
+  public:
+    CliPortsOpen();
+    ~CliPortsOpen();
+    CliPortsOpen(const CliPortsOpen &) = delete;
+    CliPortsOpen &operator=(const CliPortsOpen &) = delete;
+};

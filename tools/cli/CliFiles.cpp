@@ -3,8 +3,12 @@
 #include "CliCommand.h"
 #include "midi/CBuffer.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <unistd.h>
 
 bool CliReadFile(const std::string &command, const std::string &path,
                  std::vector<std::uint8_t> &bytes)
@@ -42,6 +46,35 @@ bool CliWriteFile(const std::string &command, const std::string &path,
     if (!WriteFileReplacing(path, bytes, &error)) {
         CliError(command, "cannot write " + path + ": " + error);
         return false;
+    }
+    return true;
+}
+
+bool CliCanWrite(const std::string &path, std::string &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Links are followed, as the write follows them.
+    fs::path target = fs::weakly_canonical(fs::path(path), ec);
+    if (ec) {
+        target = fs::path(path);
+    }
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status)) {
+        error = "is a folder, not a file";
+        return false;
+    }
+    if (fs::exists(status) && ::access(target.c_str(), W_OK) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A regular file is replaced through a temporary file beside it, so its folder counts too.
+    if (!fs::exists(status) || fs::is_regular_file(status)) {
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
     }
     return true;
 }

@@ -16,3 +16,7 @@ bool CliReadText(const std::string &command, const std::string &path, std::strin
 /// "cannot write PATH: why" for command to stderr and returns false.
 bool CliWriteFile(const std::string &command, const std::string &path,
                   const std::vector<std::uint8_t> &bytes);
+
+/// True when path can be written as CliWriteFile would: an existing file or pipe that may be
+/// written, or a new file in a folder that may be written. Otherwise why in error.
+bool CliCanWrite(const std::string &path, std::string &error);

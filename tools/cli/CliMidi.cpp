@@ -2,6 +2,9 @@
 
 #ifdef CALDERA_HAVE_PLATFORM
 
+#include "midi/HexText.h"
+#include "midi/MidiBufferVector.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +26,7 @@ bool CPumpedDispatcher::RunUntil(const std::function<bool()> &done,
         if (done()) {
             return true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (CliStopSignal() != 0 || std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         // Some conditions (the send queue running dry) post nothing, so look again now and then.
@@ -63,11 +66,11 @@ CQuietStderr::~CQuietStderr()
 
 CCliInstrument::CCliInstrument()
     : m_services(MakeMidiServices("caldera-cli")),
-      m_device(std::make_unique<CMotifES>(m_services->Service(), m_dispatcher, m_settings,
-                                          m_resources, "", [this](const MidiErrorBox &box) {
-                                              std::lock_guard lock(m_errorsMutex);
-                                              m_errors.push_back(box.caption + ": " + box.text);
-                                          }))
+      m_device(std::make_unique<CCliMotifES>(m_services->Service(), m_dispatcher, m_settings,
+                                             m_resources, "", [this](const MidiErrorBox &box) {
+                                                 std::lock_guard lock(m_errorsMutex);
+                                                 m_errors.push_back(box.caption + ": " + box.text);
+                                             }))
 {
     m_device->SetInterval(CMidiDevice::kDefaultIntervalMs);
 }
@@ -122,9 +125,49 @@ bool CCliInstrument::Connect(const std::string &inPort, int timeoutMs, std::stri
         },
         std::chrono::milliseconds(timeoutMs));
     if (!connected) {
-        error = NoAnswerText(inPort, timeoutMs);
+        const std::vector<std::uint8_t> &reply = m_device->LastIdentityReply();
+        error = reply.empty()
+                    ? NoAnswerText(inPort, timeoutMs)
+                    : "the instrument on " + inPort + " is not a Motif ES (it answered " +
+                          HexText(std::span(reply).first(std::min<std::size_t>(reply.size(), 15))) +
+                          ")";
     }
     return connected;
+}
+
+std::string CCliInstrument::ModeProblem(const std::string &inPort, int timeoutMs)
+{
+    static const char *const kModes[] = {"Voice", "Performance", "Pattern", "Song", "Master"};
+    MidiBufferVector &capture = m_device->GetCaptureVector();
+    capture.Clear();
+    capture.CaptureAddresses().RemoveAll();
+    capture.CaptureAddresses().Add(static_cast<std::uint32_t>(CMotifES::kModeAddress));
+    m_device->SendHex(
+        m_device->BuildSysex(CMotifES::kParameterRequestTemplate, {CMotifES::kModeAddress}));
+    m_dispatcher.RunUntil([&capture] { return !capture.Empty(); },
+                          std::chrono::milliseconds(timeoutMs));
+    std::string problem;
+    if (!capture.Empty() && capture[0]->DataLength() == 1) {
+        const int mode = capture[0]->Data()[0];
+        if (mode != 1) {
+            const std::string name = mode < 5 ? kModes[mode] : "mode " + std::to_string(mode);
+            problem = "the instrument on " + inPort + " is in " + name +
+                      " mode; switch it to Performance mode and try again";
+        }
+    }
+    capture.Clear();
+    capture.CaptureAddresses().RemoveAll();
+    return problem;
+}
+
+void CCliMotifES::OnInputSysex(std::span<const std::uint8_t> message)
+{
+    // F0 7E dd 06 02 ...: an identity reply, whoever sent it.
+    if (message.size() >= 5 && message[0] == 0xF0 && message[1] == 0x7E && message[3] == 0x06 &&
+        message[4] == 0x02) {
+        m_identityReply.assign(message.begin(), message.end());
+    }
+    CMotifES::OnInputSysex(message);
 }
 
 bool CCliInstrument::Drain(std::chrono::milliseconds timeout)

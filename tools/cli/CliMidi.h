@@ -2,6 +2,7 @@
 
 #ifdef CALDERA_HAVE_PLATFORM
 
+#include "CliCommand.h"
 #include "device/CMotifES.h"
 #include "device/MemorySettingsStore.h"
 #include "midi/IUiDispatcher.h"
@@ -23,7 +24,8 @@ class CPumpedDispatcher final : public IUiDispatcher
 {
   public:
     void Post(std::function<void()> task) override;
-    /// Runs posted work until done() holds or the time is up; true when done() held.
+    /// Runs posted work until done() holds, the time is up or a stop signal came; true when
+    /// done() held.
     bool RunUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout);
 
   private:
@@ -47,6 +49,20 @@ class CQuietStderr
     int m_saved;
 };
 
+/// The command's Motif ES: also remembers the identity replies it heard, so that an instrument of
+/// another model is told apart from one that does not answer.
+class CCliMotifES final : public CMotifES
+{
+  public:
+    using CMotifES::CMotifES;
+    void OnInputSysex(std::span<const std::uint8_t> message) override;
+    /// The last identity reply heard (accepted or not), empty before the first.
+    const std::vector<std::uint8_t> &LastIdentityReply() const { return m_identityReply; }
+
+  private:
+    std::vector<std::uint8_t> m_identityReply;
+};
+
 /// A Motif ES device for one command over every MIDI service of the program (the system's ports
 /// and the in-process "Caldera Virtual Motif ES"). Build and use it inside a CQuietStderr.
 class CCliInstrument
@@ -62,7 +78,12 @@ class CCliInstrument
     /// when a port is missing or cannot be opened.
     bool Open(const std::string &inPort, const std::string &outPort, std::string &error);
     /// Waits for the identity reply: the identity requests go out, then at most timeoutMs pass.
-    /// False with "no answer from the instrument on PORT within N ms" in error.
+    /// False with "no answer from the instrument on PORT within N ms" in error, or with what
+    /// the instrument is when it answered as another model.
+    bool Connect(const std::string &inPort, int timeoutMs, std::string &error);
+    /// Asks the instrument for its mode (0A 00 01); when it answers with another mode than
+    /// Performance, the text that says so and what to do, otherwise "".
+    std::string ModeProblem(const std::string &inPort, int timeoutMs);
     bool Connect(const std::string &inPort, int timeoutMs, std::string &error);
     /// Lets everything queued go out; false when that takes longer than timeout.
     bool Drain(std::chrono::milliseconds timeout);
@@ -73,13 +94,14 @@ class CCliInstrument
     CPumpedDispatcher &Dispatcher() { return m_dispatcher; }
 
   private:
+    CliPortsOpen m_portsOpen; // first: a stop signal waits for everything below to close
     std::mutex m_errorsMutex;
     std::vector<std::string> m_errors;
     std::unique_ptr<CMidiServices> m_services;
     CPumpedDispatcher m_dispatcher;
     CMemorySettingsStore m_settings;
     CMemoryResources m_resources;
-    std::unique_ptr<CMotifES> m_device;
+    std::unique_ptr<CCliMotifES> m_device;
 };
 
 /// "no answer from the instrument on PORT within N ms".

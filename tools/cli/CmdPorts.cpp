@@ -3,7 +3,11 @@
 #include <iostream>
 
 #ifdef CALDERA_HAVE_PLATFORM
+#include "CliMidi.h"
 #include "platform/MidiServices.h"
+
+#include <string>
+#include <vector>
 #endif
 
 namespace {
@@ -22,15 +26,27 @@ int RunPorts(const std::vector<std::string> &args)
         return kCliUsage;
     }
 #ifdef CALDERA_HAVE_PLATFORM
-    const auto services = MakeMidiServices();
-    IMidiService &service = services->Service();
-    for (const auto &name : service.GetPortNames(MidiDirection::In)) {
+    const CliPortsOpen portsOpen;
+    std::vector<std::string> ins;
+    std::vector<std::string> outs;
+    std::vector<std::string> problems;
+    {
+        // The MIDI libraries print their own diagnostics while they probe; the problems below
+        // say what matters in one line each.
+        const CQuietStderr quiet;
+        const auto services = MakeMidiServices();
+        IMidiService &service = services->Service();
+        ins = service.GetPortNames(MidiDirection::In);
+        outs = service.GetPortNames(MidiDirection::Out);
+        problems = services->System().GetProblems();
+    }
+    for (const auto &name : ins) {
         std::cout << "in  " << name << '\n';
     }
-    for (const auto &name : service.GetPortNames(MidiDirection::Out)) {
+    for (const auto &name : outs) {
         std::cout << "out " << name << '\n';
     }
-    for (const auto &problem : services->System().GetProblems()) {
+    for (const auto &problem : problems) {
         CliError("ports", problem);
     }
     return kCliOk;

@@ -8,11 +8,13 @@
 #include "device/BankVector.h"
 #include "device/CMotifES_Buffer.h"
 #include "device/CPlgBoards.h"
+#include "device/PerformanceCapture.h"
 #include "midi/CBuffer.h"
 #include "midi/MidiBufferVector.h"
 #include "templates/IniFile.h"
 #include "templates/XmlDocument.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -54,7 +56,10 @@ const char *const kDumpHelp =
     "  --json   print a JSON array of objects with section, part (1-based or null), title,\n"
     "           address, raw and text instead\n"
     "\n"
-    "Exit status: 0 printed, 1 the file cannot be read, 2 wrong usage.\n";
+    "A block with a wrong byte count or checksum is read and warned about on stderr.\n"
+    "\n"
+    "Exit status: 0 printed, 1 the file cannot be read or holds no Motif ES performance, 2 wrong\n"
+    "usage.\n";
 
 const char *const kDiffHelp =
     "usage: caldera-cli diff A B\n"
@@ -66,8 +71,8 @@ const char *const kDiffHelp =
     "\n"
     "A parameter only one file carries shows (absent) on the other side.\n"
     "\n"
-    "Exit status: 0 nothing differs, 1 something differs or a file cannot be read, 2 wrong "
-    "usage.\n";
+    "Exit status: 0 nothing differs, 1 something differs or a file cannot be read or holds no\n"
+    "Motif ES performance, 2 wrong usage.\n";
 
 #ifdef CALDERA_HAVE_PLATFORM
 
@@ -119,7 +124,21 @@ bool LoadEditorData(const std::string &command, EditorData &data)
     return true;
 }
 
-/// The parameter changes and bulk blocks of a performance file, as loading it keeps them.
+/// True for a message that carries part of a performance: a bulk block of the whole-performance
+/// list, or a parameter change inside one of its blocks.
+bool IsPerformanceMessage(const CMidiBuffer &message)
+{
+    const auto &list = WholePerformanceBlocks();
+    const int block = message.Kind() == MidiBufferKind::ParameterChange
+                          ? message.SplitAddress(message.Address()).blockAddress
+                          : message.Address();
+    return message.Kind() != MidiBufferKind::Other &&
+           std::find(list.begin() + 1, list.end() - 1, static_cast<std::uint32_t>(block)) !=
+               list.end() - 1;
+}
+
+/// The parameter changes and bulk blocks of a performance file, as loading it keeps them. A file
+/// without any part of a Motif ES performance is an error; a damaged block is read, with a warning.
 bool ReadPerformance(const std::string &command, const std::string &path,
                      MidiBufferVector &messages)
 {
@@ -130,6 +149,21 @@ bool ReadPerformance(const std::string &command, const std::string &path,
     CBuffer source;
     source.SetData(bytes);
     messages.Split(source, CMotifESBufferFactory());
+    if (std::none_of(messages.begin(), messages.end(),
+                     [](const auto &message) { return IsPerformanceMessage(*message); })) {
+        CliError(command, path + ": no Motif ES performance in it");
+        return false;
+    }
+    for (std::size_t i = 0; i < messages.Size(); ++i) {
+        const CMidiBuffer &message = *messages[i];
+        if (message.Kind() == MidiBufferKind::BulkBlock) {
+            const std::string damage = BlockDamage(message);
+            if (!damage.empty()) {
+                CliError(command, "warning: " + path + ": " + BlockName(i, message.Address()) +
+                                      ": " + damage);
+            }
+        }
+    }
     return true;
 }
 

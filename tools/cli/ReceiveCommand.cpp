@@ -8,6 +8,10 @@
 #include "CliMidi.h"
 #include "device/CPerformanceTransfer.h"
 #include "device/ParameterAddress.h"
+#include "device/PerformanceCapture.h"
+
+#include <algorithm>
+#include <chrono>
 #endif
 
 #include <string>
@@ -16,6 +20,8 @@
 namespace {
 
 constexpr const char *kCommand = "receive";
+/// What the whole receive allows per expected block on top of the timeout.
+constexpr int kCliBlockAllowanceMs = 250;
 
 void PrintUsage(std::ostream &out)
 {
@@ -25,7 +31,8 @@ void PrintUsage(std::ostream &out)
            "(or user performance n, 1-128) and writes the whole performance to FILE as the\n"
            "editor's Save to File does: the messages as the instrument sent them, header to\n"
            "footer. An existing FILE is replaced only once the new one is complete.\n"
-           "--timeout is how long to wait for each answer (default 5000 ms).\n"
+           "--timeout is how long to wait for each answer (default 5000 ms); the whole\n"
+           "performance must arrive within the timeout plus 250 ms per block.\n"
            "`caldera-cli ports` lists the ports; \"Caldera Virtual Motif ES\" is built in.\n";
 }
 
@@ -45,22 +52,48 @@ std::string ReceivePerformance(const std::string &inPort, const std::string &out
         const std::string portError = instrument.FirstError();
         return portError.empty() ? "the request could not be sent on " + outPort : portError;
     }
-    // Each block that arrives gives the instrument another timeoutMs for the next one.
+    // Each block that arrives gives the instrument another timeoutMs for the next one, within a
+    // deadline for the whole performance: a sender that repeats itself cannot hold the receive.
+    const std::size_t expected = WholePerformanceBlocks().size();
+    const auto whole = std::chrono::milliseconds(timeoutMs + static_cast<long long>(expected) *
+                                                                 kCliBlockAllowanceMs);
+    const auto deadline = std::chrono::steady_clock::now() + whole;
     std::size_t seen = 0;
-    while (!transfer.FooterArrived()) {
+    bool late = false;
+    while (!transfer.FooterArrived() && transfer.BlocksArrived() <= expected) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
         instrument.Dispatcher().RunUntil(
             [&] { return transfer.BlocksArrived() != seen || transfer.FooterArrived(); },
-            std::chrono::milliseconds(timeoutMs));
+            std::min(left, std::chrono::milliseconds(timeoutMs)));
         if (transfer.BlocksArrived() == seen && !transfer.FooterArrived()) {
+            late = std::chrono::steady_clock::now() >= deadline;
             break;
         }
         seen = transfer.BlocksArrived();
     }
     const ReceiveCheck check = transfer.CheckReceived();
     switch (check.status) {
-    case ReceiveStatus::NothingArrived:
-        return NoAnswerText(inPort, timeoutMs);
+    case ReceiveStatus::NothingArrived: {
+        // It answered the identity request, so it is there: in another mode it keeps its
+        // performance to itself.
+        const std::string mode = instrument.ModeProblem(inPort, timeoutMs);
+        return mode.empty() ? NoAnswerText(inPort, timeoutMs) : mode;
+    }
     case ReceiveStatus::Incomplete:
+        if (check.repeatedAddress >= 0) {
+            return "block " + AddressText(check.repeatedAddress) +
+                   " arrived a second time; nothing written";
+        }
+        if (late) {
+            return "the whole performance did not arrive within " + std::to_string(whole.count()) +
+                   " ms (" + std::to_string(check.blocks) + " of " +
+                   std::to_string(check.expected) + " blocks); nothing written";
+        }
         return "incomplete dump: " + std::to_string(check.blocks) + " of " +
                std::to_string(check.expected) + " blocks arrived in order; nothing written";
     case ReceiveStatus::Damaged:
@@ -122,6 +155,12 @@ int RunReceive(const std::vector<std::string> &args)
     if (inPort.empty() || outPort.empty() || path.empty()) {
         PrintUsage(std::cerr);
         return kCliUsage;
+    }
+    // Find out now, not after the whole exchange, that the file cannot be written.
+    std::string unwritable;
+    if (!CliCanWrite(path, unwritable)) {
+        CliError(kCommand, "cannot write " + path + ": " + unwritable);
+        return kCliFailed;
     }
 #ifdef CALDERA_HAVE_PLATFORM
     std::vector<std::uint8_t> bytes;

@@ -1,5 +1,8 @@
 #include "CliCommand.h"
 #include "CliFiles.h"
+#include "device/CMotifES_Buffer.h"
+#include "midi/CBuffer.h"
+#include "midi/MidiBufferVector.h"
 
 #include <iostream>
 
@@ -31,7 +34,9 @@ void PrintUsage(std::ostream &out)
            "Sends a .syx or .prf file to a MIDI output port as the editor's Load from File\n"
            "does: the file is cut into messages at every F7, parameter changes and bulk blocks\n"
            "are kept, and each message is followed by the interval (default 10 ms).\n"
-           "Prints how many messages went out. `caldera-cli ports` lists the ports.\n";
+           "Prints how many messages went out. The first message the port refuses ends the\n"
+           "send (exit 1, saying how many reached the port). `caldera-cli ports` lists the\n"
+           "ports.\n";
 }
 
 #ifdef CALDERA_HAVE_PLATFORM
@@ -52,13 +57,15 @@ class CImmediateDispatcher final : public IUiDispatcher
 /// What the MIDI part of the command found: the messages the port took, or the error to print.
 struct SendOutcome
 {
-    int sent = 0;
+    int sent = 0;     ///< messages the port took
+    int messages = 0; ///< messages of the file
     std::vector<std::string> errors;
 };
 
 SendOutcome SendToPort(const std::vector<std::uint8_t> &bytes, const std::string &port,
                        int intervalMs)
 {
+    const CliPortsOpen portsOpen;
     const CQuietStderr quiet;
     SendOutcome outcome;
     std::mutex errorsMutex;
@@ -87,21 +94,36 @@ SendOutcome SendToPort(const std::vector<std::uint8_t> &bytes, const std::string
 
     // Each message followed by the interval, as a run of the editor; only those the port took
     // count as sent.
+    // The first message the port refuses ends the send: the rest are dropped, not tried.
     std::atomic<int> sent = 0;
-    const int messages = CPerformanceTransfer(device).SendFile(bytes, intervalMs, [&sent](bool ok) {
-        if (ok) {
-            ++sent;
-        }
-    });
+    std::atomic<bool> refused = false;
+    const int messages =
+        CPerformanceTransfer(device).SendFile(bytes, intervalMs, [&sent, &refused](bool ok) {
+            if (ok) {
+                ++sent;
+            } else {
+                refused = true;
+            }
+        });
+    outcome.messages = messages;
     // Generous: every message gets a few seconds on top of its interval.
     const auto limit =
         std::chrono::milliseconds(static_cast<long long>(messages) * (intervalMs + 3000));
-    if (!device.GetSendQueue().WaitIdle(limit + std::chrono::seconds(1))) {
+    const auto deadline = std::chrono::steady_clock::now() + limit + std::chrono::seconds(1);
+    bool idle = false;
+    while (!idle && CliStopSignal() == 0 && std::chrono::steady_clock::now() < deadline) {
+        idle = device.GetSendQueue().WaitIdle(std::chrono::milliseconds(20));
+    }
+    if (!idle) {
+        device.GetSendQueue().Clear();
         std::lock_guard lock(errorsMutex);
         outcome.errors.push_back("the MIDI output did not take the messages in time");
     }
     device.ClosePorts();
     outcome.sent = sent;
+    if (refused && outcome.errors.empty()) {
+        outcome.errors.push_back("the MIDI output refused a message");
+    }
     return outcome;
 }
 #endif
@@ -150,18 +172,30 @@ int RunSend(const std::vector<std::string> &args)
     if (!CliReadFile(kCommand, path, bytes)) {
         return kCliFailed;
     }
+    {
+        CBuffer source;
+        source.SetData(bytes);
+        MidiBufferVector messages;
+        messages.Split(source, CMotifESBufferFactory());
+        if (messages.Empty()) {
+            CliError(kCommand, path + ": no Motif ES message in it (F0 43 .. 7F 00 .. F7)");
+            return kCliFailed;
+        }
+    }
 #ifdef CALDERA_HAVE_PLATFORM
     const SendOutcome outcome = SendToPort(bytes, port, intervalMs);
-    if (outcome.sent == 0 && !outcome.errors.empty()) {
-        CliError(kCommand, outcome.errors.front());
+    if (!outcome.errors.empty()) {
+        if (outcome.messages == 0) {
+            CliError(kCommand, outcome.errors.front());
+        } else {
+            CliError(kCommand, "stopped: " + std::to_string(outcome.sent) + " of " +
+                                   std::to_string(outcome.messages) + " messages reached " + port +
+                                   " (" + outcome.errors.front() + ")");
+        }
         return kCliFailed;
     }
     std::cout << "sent " << outcome.sent << " message" << (outcome.sent == 1 ? "" : "s") << " to "
               << port << '\n';
-    if (!outcome.errors.empty()) {
-        CliError(kCommand, outcome.errors.front());
-        return kCliFailed;
-    }
     return kCliOk;
 #else
     CliError(kCommand, "this build has no MIDI services");

@@ -7,6 +7,7 @@
 #ifdef CALDERA_HAVE_PLATFORM
 #include "CliMidi.h"
 #include "device/CPerformanceTransfer.h"
+#include "device/PerformanceCapture.h"
 #include "midi/MidiBufferVector.h"
 #endif
 
@@ -24,20 +25,29 @@ void PrintUsage(std::ostream &out)
            "(1-128) as the editor's Store to does: the first and last message are re-addressed\n"
            "to the location (their checksums repaired), every message is sent followed by the\n"
            "interval, then the write to flash (11 00 00). With --in the instrument must first\n"
-           "answer the identity request.\n";
+           "answer the identity request. Nothing is sent unless every block has a right byte\n"
+           "count and checksum and belongs to one performance; the first message the port\n"
+           "refuses ends the store before the footer and the write to flash.\n";
 }
 
 #ifdef CALDERA_HAVE_PLATFORM
 /// Stores the file's messages; "" or the error text. sent counts the messages that went out.
 std::string StorePerformance(const std::vector<std::uint8_t> &bytes, const std::string &inPort,
-                             const std::string &outPort, int location, int &sent)
+                             const std::string &outPort, int location, const std::string &target,
+                             int &sent)
 {
     const CQuietStderr quiet;
     CCliInstrument instrument;
     CPerformanceTransfer transfer(instrument.Device());
     MidiBufferVector dump;
     if (!transfer.ReadPerformanceDump(bytes, dump)) {
-        return "not a performance dump (bulk header, blocks, bulk footer)";
+        return "not a performance dump (bulk header, blocks, bulk footer); nothing sent";
+    }
+    // Every block is checked before the first goes out: the instrument drops a damaged block and
+    // keeps the old one, which would leave the target a mix of two performances.
+    const std::string fault = CheckPerformanceDump(dump);
+    if (!fault.empty()) {
+        return fault + "; nothing sent, " + target + " was not written";
     }
     std::string error;
     if (!instrument.Open(inPort, outPort, error) ||
@@ -45,24 +55,39 @@ std::string StorePerformance(const std::vector<std::uint8_t> &bytes, const std::
         return error;
     }
     int wentOut = 0;
+    int heard = 0;
+    int firstRefused = -1;
+    bool finished = false;
     bool flashed = false;
     transfer.Store(
         dump, location, StorePacing::PacedWithFlash,
-        [&wentOut](bool ok) {
+        [&](bool ok) {
+            ++heard;
             if (ok) {
                 ++wentOut;
+            } else if (firstRefused < 0) {
+                firstRefused = heard;
             }
         },
-        [&flashed](bool ok) { flashed = ok; });
+        [&](bool ok) {
+            flashed = ok;
+            finished = true;
+        });
     const auto limit = std::chrono::milliseconds(static_cast<long long>(dump.Size() + 1) *
                                                  (instrument.Device().GetInterval() + 3000));
-    const bool drained = instrument.Drain(limit);
-    // The done callbacks are posted; run the last of them.
-    instrument.Dispatcher().RunUntil([] { return false; }, std::chrono::milliseconds(20));
+    const bool done = instrument.Dispatcher().RunUntil([&] { return finished; }, limit);
     sent = wentOut;
-    if (!drained || !flashed || wentOut != static_cast<int>(dump.Size())) {
+    if (!done) {
+        return "the MIDI output did not take the messages in time; " + target +
+               " may not have been written";
+    }
+    if (!flashed) {
         const std::string portError = instrument.FirstError();
-        return portError.empty() ? "the MIDI output did not take every message" : portError;
+        const std::string which = firstRefused > 0 ? "message " + std::to_string(firstRefused) +
+                                                         " of " + std::to_string(dump.Size())
+                                                   : std::string("the write to flash");
+        return which + " was not sent" + (portError.empty() ? "" : " (" + portError + ")") +
+               "; nothing after it went out, " + target + " was not written";
     }
     return "";
 }
@@ -120,7 +145,7 @@ int RunStore(const std::vector<std::string> &args)
     }
 #ifdef CALDERA_HAVE_PLATFORM
     int sent = 0;
-    const std::string error = StorePerformance(bytes, inPort, outPort, location, sent);
+    const std::string error = StorePerformance(bytes, inPort, outPort, location, target, sent);
     if (!error.empty()) {
         CliError(kCommand, error);
         return kCliFailed;

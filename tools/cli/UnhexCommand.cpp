@@ -1,10 +1,11 @@
 #include "CliCommand.h"
 #include "CliFiles.h"
-#include "midi/HexText.h"
 
+#include <cstdint>
 #include <iostream>
-#include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -15,9 +16,67 @@ const char *const kHelp =
     "\n"
     "Reads hex text (\"F0 43 10 ...\", bytes separated by blanks, tabs or line breaks) from FILE,\n"
     "or from standard input when FILE is - or missing, and writes the bytes to the binary file\n"
-    "OUT. An existing OUT is replaced only when the new file was written completely.\n"
+    "OUT. Every token must be one or two hex digits, with or without 0x (F0, 7, 0x43); anything\n"
+    "else is an error naming its line and column, and nothing is written. An existing OUT is\n"
+    "replaced only when the new file was written completely.\n"
     "\n"
     "  -o OUT, --output OUT   the file to write\n";
+
+/// Reads hex text strictly: tokens separated by blanks, tabs and line breaks, each one or two hex
+/// digits with an optional 0x. False with "line L, column C: ..." in error at the first token
+/// that is not.
+bool ParseStrictHex(const std::string &text, std::vector<std::uint8_t> &bytes, std::string &error)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isBlank(text[i])) {
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !isBlank(text[end])) {
+            ++end;
+        }
+        std::string_view token(text.data() + i, end - i);
+        const std::string_view whole = token;
+        if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+            token.remove_prefix(2);
+        }
+        int value = 0;
+        bool ok = !token.empty() && token.size() <= 2;
+        for (const char c : token) {
+            ok = ok && digit(c) >= 0;
+            value = ok ? value * 16 + digit(c) : value;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(line) + ", column " +
+                    std::to_string(i - lineStart + 1) + ": \"" + std::string(whole.substr(0, 20)) +
+                    "\" is not a hex byte (one or two hex digits, with or without 0x)";
+            return false;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value));
+        i = end;
+    }
+    return true;
+}
 
 int Run(const std::vector<std::string> &args)
 {
@@ -53,7 +112,13 @@ int Run(const std::vector<std::string> &args)
     if (!CliReadText(kName, input.empty() ? "-" : input, text)) {
         return kCliFailed;
     }
-    const auto bytes = ParseHexText(text, std::numeric_limits<std::size_t>::max());
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ParseStrictHex(text, bytes, error)) {
+        CliError(kName, (input.empty() || input == "-" ? std::string("standard input") : input) +
+                            ": " + error);
+        return kCliFailed;
+    }
     return CliWriteFile(kName, output, bytes) ? kCliOk : kCliFailed;
 }
 

@@ -5,6 +5,8 @@
 #include "sim/CSimHost.h"
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,9 @@ constexpr int kExitUsage = 2;
 // "<NAME> Out:out".
 constexpr const char *kInPortName = "in";
 constexpr const char *kOutPortName = "out";
+/// The block the block faults act on: part 1 of the performance edit buffer (31 00 00).
+constexpr std::int64_t kFaultBlock = 0x310000;
+constexpr double kDefaultDropShare = 0.1;
 
 struct SimArguments
 {
@@ -36,7 +41,8 @@ struct SimArguments
 void PrintUsage(std::ostream &out)
 {
     out << "usage: caldera-sim [--api jack|alsa] [--name NAME] [--model ES6|ES7|ES8]\n"
-           "                   [--timing instant|usb|din] [--state FILE] [-v]\n\n"
+           "                   [--timing instant|usb|din] [--state FILE] [-v]\n"
+           "                   [--fault FAULT]... [--fault-rate SHARE]\n\n"
            "Plays a virtual Motif ES on a pair of virtual MIDI ports until interrupted\n"
            "(Ctrl+C or SIGTERM).\n\n"
            "  --api       MIDI system of the ports (default jack)\n"
@@ -45,7 +51,16 @@ void PrintUsage(std::ostream &out)
            "  --model     the model the identity reply names (default ES7)\n"
            "  --timing    reply timing: at once, like USB or like a DIN cable (default instant)\n"
            "  --state     a .syx file to start from (a saved state or a performance file)\n"
-           "  -v          print one line for every request answered\n";
+           "  -v          print one line for every request answered\n"
+           "  --fault     misbehave, to try a program against a faulty instrument (repeatable):\n"
+           "                drop          lose a share of the replies (see --fault-rate)\n"
+           "                truncate      send the part 1 block (31 00 00) cut in half\n"
+           "                bad-checksum  send the part 1 block with a wrong checksum\n"
+           "                repeat-block  send the part 1 block twice\n"
+           "                silence       answer nothing at all\n"
+           "                voice-mode    start in Voice mode\n"
+           "                other-model   answer the identity request as another model\n"
+           "  --fault-rate  share 0..1 of the replies that drop loses (default 0.1)\n";
 }
 
 void Error(const std::string &message)
@@ -56,6 +71,8 @@ void Error(const std::string &message)
 /// Fills `arguments`; returns the exit code for a usage error or --help, nothing to go on.
 std::optional<int> ParseArguments(const std::vector<std::string> &args, SimArguments &arguments)
 {
+    bool dropWanted = false;
+    std::optional<double> dropShare;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -67,7 +84,7 @@ std::optional<int> ParseArguments(const std::vector<std::string> &args, SimArgum
             continue;
         }
         if (arg != "--api" && arg != "--name" && arg != "--model" && arg != "--timing" &&
-            arg != "--state") {
+            arg != "--state" && arg != "--fault" && arg != "--fault-rate") {
             Error("unknown argument \"" + arg + "\" (see caldera-sim --help)");
             return kExitUsage;
         }
@@ -105,9 +122,46 @@ std::optional<int> ParseArguments(const std::vector<std::string> &args, SimArgum
                 return kExitUsage;
             }
             arguments.options.timing = *timing;
+        } else if (arg == "--fault") {
+            SimFaults &faults = arguments.options.faults;
+            if (value == "drop") {
+                dropWanted = true;
+            } else if (value == "truncate") {
+                faults.truncateBlock = kFaultBlock;
+            } else if (value == "bad-checksum") {
+                faults.corruptChecksumBlock = kFaultBlock;
+            } else if (value == "repeat-block") {
+                faults.repeatBlock = kFaultBlock;
+            } else if (value == "silence") {
+                faults.silent = true;
+            } else if (value == "voice-mode") {
+                faults.startInVoiceMode = true;
+            } else if (value == "other-model") {
+                faults.otherModel = true;
+            } else {
+                Error("--fault takes drop, truncate, bad-checksum, repeat-block, silence, "
+                      "voice-mode or other-model, not \"" +
+                      value + "\"");
+                return kExitUsage;
+            }
+        } else if (arg == "--fault-rate") {
+            char *end = nullptr;
+            const double share = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(share >= 0.0 && share <= 1.0)) {
+                Error("--fault-rate takes a share from 0 to 1, not \"" + value + "\"");
+                return kExitUsage;
+            }
+            dropShare = share;
         } else {
             arguments.stateFile = value;
         }
+    }
+    if (dropShare && !dropWanted) {
+        Error("--fault-rate needs --fault drop");
+        return kExitUsage;
+    }
+    if (dropWanted) {
+        arguments.options.faults.dropShare = dropShare.value_or(kDefaultDropShare);
     }
     return std::nullopt;
 }
