@@ -17,6 +17,13 @@ namespace {
 void CheckMessages(const MidiBufferVector &list)
 {
     for (const auto &message : list) {
+        // Only a framed Motif ES message (F0 43 .. 7F 00 .. F7) may decode as one.
+        if (message->Kind() != MidiBufferKind::Other &&
+            (message->Size() < 9 || message->GetByte(0) != 0xF0 || message->GetByte(1) != 0x43 ||
+             message->GetByte(3) != 0x7F || message->GetByte(4) != 0x00 ||
+             message->GetByte(message->Size() - 1) != 0xF7)) {
+            __builtin_trap();
+        }
         // Every decoded message must keep its data inside its bytes.
         if (message->DataStart() >= 0 &&
             message->DataStart() + message->DataLength() > message->Size()) {

@@ -150,9 +150,10 @@ std::string CCliInstrument::ModeProblem(const std::string &inPort, int timeoutMs
     if (!capture.Empty() && capture[0]->DataLength() == 1) {
         const int mode = capture[0]->Data()[0];
         if (mode != 1) {
-            const std::string name = mode < 5 ? kModes[mode] : "mode " + std::to_string(mode);
+            const std::string name =
+                mode < 5 ? std::string(kModes[mode]) + " mode" : "mode " + std::to_string(mode);
             problem = "the instrument on " + inPort + " is in " + name +
-                      " mode; switch it to Performance mode and try again";
+                      "; switch it to Performance mode and try again";
         }
     }
     capture.Clear();
