@@ -761,6 +761,29 @@ TEST(VirtualMotifESFaultTest, CorruptChecksumHitsOnlyTheNamedBlock)
     }
 }
 
+TEST(VirtualMotifESFaultTest, RepeatedBlockComesTwiceInARow)
+{
+    SimOptions options;
+    options.faults.repeatBlock = 0x310000;
+    CVirtualMotifES sim(options);
+    const auto blocks = BytesOf(sim.Receive(DumpRequest(0x4F00)));
+    ASSERT_EQ(blocks.size(), 22u);
+    EXPECT_EQ(AddressOf(blocks[6]), 0x310000u);
+    EXPECT_EQ(blocks[7], blocks[6]);
+    EXPECT_EQ(AddressOf(blocks[8]), 0x310100u);
+}
+
+TEST(VirtualMotifESFaultTest, OtherModelAnswersWithAnotherMemberCode)
+{
+    SimOptions options;
+    options.faults.otherModel = true;
+    CVirtualMotifES sim(options);
+    const auto replies = sim.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].bytes, (Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x43, 0x00, 0x41, 0x40, 0x05,
+                                       0x00, 0x00, 0x00, 0x7F, 0xF7}));
+}
+
 TEST(VirtualMotifESFaultTest, SilentInstrumentNeitherAnswersNorChanges)
 {
     SimOptions options;
