@@ -24,7 +24,7 @@ CSendQueue::~CSendQueue()
 CSendQueue::Ticket CSendQueue::Send(std::vector<std::uint8_t> message, int pauseMs,
                                     DoneCallback done)
 {
-    return Enqueue({0, std::move(message), pauseMs, std::move(done)});
+    return Enqueue({0, std::move(message), pauseMs, std::move(done), 0});
 }
 
 CSendQueue::Ticket CSendQueue::Send(std::vector<std::uint8_t> message, int pauseMs,
@@ -41,7 +41,7 @@ CSendQueue::Group CSendQueue::NewGroup()
 
 CSendQueue::Ticket CSendQueue::Wait(int pauseMs, DoneCallback done)
 {
-    return Enqueue({0, {}, pauseMs, std::move(done)});
+    return Enqueue({0, {}, pauseMs, std::move(done), 0});
 }
 
 CSendQueue::Ticket CSendQueue::Enqueue(Entry entry)

@@ -87,11 +87,11 @@ TEST_P(TransferReceiveTest, FinishesOnTheFooterAndChecksWhatArrived)
 }
 
 const ReceiveCase kReceiveCases[] = {
-    {"Whole", -1, -1, true, ReceiveStatus::Complete, 21, -1},
-    {"MissingFooter", -1, -1, false, ReceiveStatus::Incomplete, 20, -1},
-    {"MissingPart2", 8, -1, true, ReceiveStatus::Incomplete, 20, -1},
-    {"DamagedReverb", -1, 2, true, ReceiveStatus::Damaged, 21, 0x300100},
-    {"MissingHeaderAndFooter", 0, -1, false, ReceiveStatus::Incomplete, 19, -1},
+    {"Whole", -1, -1, true, ReceiveStatus::Complete, 21, -1, -1, -1},
+    {"MissingFooter", -1, -1, false, ReceiveStatus::Incomplete, 20, -1, -1, -1},
+    {"MissingPart2", 8, -1, true, ReceiveStatus::Incomplete, 20, -1, -1, -1},
+    {"DamagedReverb", -1, 2, true, ReceiveStatus::Damaged, 21, 0x300100, -1, -1},
+    {"MissingHeaderAndFooter", 0, -1, false, ReceiveStatus::Incomplete, 19, -1, -1, -1},
     {"Part1Twice", -1, -1, true, ReceiveStatus::Incomplete, 22, -1, 6, 0x310000},
     {"DamagedAndRepeated", -1, 2, true, ReceiveStatus::Incomplete, 22, -1, 2, 0x300100},
 };
