@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "CliFiles.h"
+#include "midi/HexText.h"
 
 #include <cstdint>
 #include <iostream>
@@ -28,18 +29,6 @@ const char *const kHelp =
 bool ParseStrictHex(const std::string &text, std::vector<std::uint8_t> &bytes, std::string &error)
 {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     int line = 1;
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -63,8 +52,8 @@ bool ParseStrictHex(const std::string &text, std::vector<std::uint8_t> &bytes, s
         int value = 0;
         bool ok = !token.empty() && token.size() <= 2;
         for (const char c : token) {
-            ok = ok && digit(c) >= 0;
-            value = ok ? value * 16 + digit(c) : value;
+            ok = ok && HexDigitValue(c) >= 0;
+            value = ok ? value * 16 + HexDigitValue(c) : value;
         }
         if (!ok) {
             error = "line " + std::to_string(line) + ", column " +
