@@ -78,8 +78,8 @@ done <<'ROWS'
 voice-mode|the instrument on JACK: NAME Out:out is in Voice mode; switch it to Performance mode
 other-model|the instrument on JACK: NAME Out:out is not a Motif ES (it answered F0 7E 7F 06 02 43 00 41 40 05
 silence|no answer from the instrument on JACK: NAME Out:out within 500 ms
-repeat-block|block 31 00 00 arrived a second time; nothing written
-bad-checksum|damaged block at 31 00 00
+repeat-block|block 310000 arrived a second time; nothing written
+bad-checksum|damaged block at 310000
 ROWS
 
 # SIGTERM ends a waiting receive with its JACK client closed: nothing of it stays on the server
