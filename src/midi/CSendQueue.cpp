@@ -103,20 +103,6 @@ void CSendQueue::PostDone(DoneCallback done, bool sent)
     }
 }
 
-std::deque<CSendQueue::Entry> CSendQueue::TakeGroup(Group group)
-{
-    std::deque<Entry> taken;
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->group == group) {
-            taken.push_back(std::move(*it));
-            it = m_entries.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return taken;
-}
-
 void CSendQueue::Pause(std::chrono::milliseconds duration)
 {
     if (duration.count() <= 0) {
@@ -134,6 +120,7 @@ void CSendQueue::Run()
 {
     for (;;) {
         Entry entry;
+        bool dropped = false;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_entries.empty(); });
@@ -143,32 +130,27 @@ void CSendQueue::Run()
             entry = std::move(m_entries.front());
             m_entries.pop_front();
             m_busy = true;
+            // A member of a run that already failed is dropped unsent, without its pause.
+            dropped = entry.group != 0 && m_failedGroups.count(entry.group) != 0;
         }
-        bool sent = true;
-        if (!entry.message.empty()) {
+        bool sent = !dropped;
+        if (!dropped && !entry.message.empty()) {
             const std::span<const std::uint8_t> bytes(entry.message);
             sent =
                 bytes.front() == kSysexStart ? m_port.SendLong(bytes) > 0 : m_port.SendShort(bytes);
+            if (!sent && entry.group != 0) {
+                std::lock_guard lock(m_mutex);
+                m_failedGroups.insert(entry.group);
+            }
         }
-        std::deque<Entry> dropped;
-        if (!sent && entry.group != 0) {
-            // Drop the rest of the run before the pause, so nothing of it can start meanwhile.
-            std::lock_guard lock(m_mutex);
-            dropped = TakeGroup(entry.group);
+        if (!dropped) {
+            Pause(std::chrono::milliseconds(entry.pauseMs));
         }
-        Pause(std::chrono::milliseconds(entry.pauseMs));
         PostDone(std::move(entry.done), sent);
-        Ticket finished = entry.ticket;
-        for (auto &rest : dropped) {
-            finished = std::max(finished, rest.ticket);
-            PostDone(std::move(rest.done), false);
-        }
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;
-            // Only a run that reached the end of the queue can move the mark past its own entry.
-            const Ticket mark = m_entries.empty() ? finished : entry.ticket;
-            m_lastFinished = std::max({m_lastFinished, mark, m_clearedUpTo});
+            m_lastFinished = std::max({m_lastFinished, entry.ticket, m_clearedUpTo});
         }
         m_idle.notify_all();
     }

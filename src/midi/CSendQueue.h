@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -22,9 +23,10 @@ class CSendQueue
   public:
     /// Number of an entry, increasing from 1 in queue order.
     using Ticket = std::uint64_t;
-    /// Entries queued under one group stand or fall together: when the port does not take one of
-    /// them, the entries of the group not yet started are dropped (their callbacks report false),
-    /// so nothing of a run goes out after its first failed message. 0 is no group.
+    /// Entries queued under one group stand or fall together: once the port did not take one of
+    /// them, every later entry of the group (queued already or still to come) is dropped unsent
+    /// and without its pause, its callback reporting false, so nothing of a run goes out after
+    /// its first failed message. 0 is no group.
     using Group = std::uint64_t;
     /// Called on the UI thread when an entry is finished: its message went out (sent = true) or
     /// failed or was cleared (sent = false), and its pause has passed. Wait entries report true.
@@ -59,8 +61,7 @@ class CSendQueue
     /// Waits until the queue is idle; false on time-out. For tests and shutdown; never call it on
     /// the UI thread while the queue works.
     bool WaitIdle(std::chrono::milliseconds timeout);
-    /// Highest ticket finished (sent and paused, or dropped by Clear or a failed group member),
-    /// 0 before the first.
+    /// Highest ticket finished (sent and paused, or dropped), 0 before the first.
     /// An entry is done when this is at least its ticket.
     Ticket GetLastFinished() const;
 
@@ -78,8 +79,6 @@ class CSendQueue
     void Run();
     void Pause(std::chrono::milliseconds duration);
     void PostDone(DoneCallback done, bool sent);
-    /// Takes the queued entries of group out of the queue (under the lock).
-    std::deque<Entry> TakeGroup(Group group);
 
     CMidiOutPort &m_port;        // not owned
     IUiDispatcher &m_dispatcher; // not owned
@@ -91,6 +90,7 @@ class CSendQueue
     std::deque<Entry> m_entries;
     Ticket m_nextTicket = 1;
     Group m_nextGroup = 1;
+    std::set<Group> m_failedGroups; // groups with a failed member
     Ticket m_lastFinished = 0;
     Ticket m_clearedUpTo = 0; // last ticket dropped by Clear while an entry was in progress
     bool m_busy = false;

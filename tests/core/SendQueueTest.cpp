@@ -191,10 +191,14 @@ TEST_F(SendQueueTest, AFailedGroupMemberDropsTheRestOfItsGroupOnly)
     queue.Send({0xF0, 0x05, 0xF7}, 10, Record("store to flash"), run);
     timeline.OpenGate();
     ASSERT_TRUE(queue.WaitIdle(kGenerous));
+    queue.Send({0xF0, 0x06, 0xF7}, 10, Record("queued after the failure"), run);
+    ASSERT_TRUE(queue.WaitIdle(kGenerous));
     dispatcher.RunAll();
-    EXPECT_EQ(done, (std::vector<std::string>{"first sent", "failing failed", "rest failed",
-                                              "store to flash failed", "after failure failed",
-                                              "unrelated wait sent"}));
+    EXPECT_EQ(done.back(), "queued after the failure failed");
+    done.pop_back();
+    EXPECT_EQ(done, (std::vector<std::string>{"first sent", "failing failed",
+                                              "after failure failed", "rest failed",
+                                              "unrelated wait sent", "store to flash failed"}));
     EXPECT_EQ(timeline.Lines(), (std::vector<std::string>{"send F0 01 F7", "pause 10", "pause 10",
                                                           "pause 10", "pause 5"}));
 }
