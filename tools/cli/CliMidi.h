@@ -84,7 +84,6 @@ class CCliInstrument
     /// Asks the instrument for its mode (0A 00 01); when it answers with another mode than
     /// Performance, the text that says so and what to do, otherwise "".
     std::string ModeProblem(const std::string &inPort, int timeoutMs);
-    bool Connect(const std::string &inPort, int timeoutMs, std::string &error);
     /// Lets everything queued go out; false when that takes longer than timeout.
     bool Drain(std::chrono::milliseconds timeout);
     /// The first MIDI error the ports reported, "" for none.
