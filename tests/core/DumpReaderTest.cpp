@@ -489,8 +489,8 @@ const BlockCase kBlockCases[] = {
      Outcome::NameStored, "Pd:ABCDEFGHIJ"},
     {"ByteCountZero", "F0 43 00 7F 00 00 00 40 70 00 41 42 43 44 45 46 47 48 49 4A 00 00 0A 00 F7",
      Outcome::NameStored, "Pd:ABCDEFGHIJ"},
-    {"NameBlockCutShort", "F0 43 00 7F 00 00 10 40 70 00 41 42 00", Outcome::NameStored,
-     ":A\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
+    // Without its F7 the piece is no Motif ES message at all.
+    {"NameBlockCutShort", "F0 43 00 7F 00 00 10 40 70 00 41 42 00", Outcome::Ignored, ""},
 };
 
 class DumpReaderBlockTest : public DumpReaderTest, public testing::WithParamInterface<BlockCase>
