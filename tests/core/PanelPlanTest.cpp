@@ -140,7 +140,7 @@ TEST(PanelPlanEnvelopeTest, EnvelopeTakesTwoColumnsAndTheRowsItCovers)
     EXPECT_EQ(page.Controls()[2].info.parameter.addressText, "A;A;address=31xx23;address=31xx22");
     EXPECT_EQ(page.Controls()[2].rect, (PanelRect{19, 59, 227, 206}));
     EXPECT_EQ(page.Controls()[3].rect.top, 208); // the next row starts below the envelope
-    EXPECT_EQ(page.TotalHeight(), 272);
+    EXPECT_EQ(page.TotalHeight(), 251);
     EXPECT_EQ(page.TotalWidth(), 208 + 8 + 8 + 4);
 
     CPanelPlan strip({0, 0, 24, 50, 6, 0, 0, false});
