@@ -389,7 +389,8 @@ bool CEnvelopeModel::Receive(const CMidiBuffer &message)
             if (!HasParameter(*axis)) {
                 continue;
             }
-            if (const std::optional<long long> value = ReadParameterValue(axis->parameter, message)) {
+            if (const std::optional<long long> value =
+                    ReadParameterValue(axis->parameter, message)) {
                 axis->current = Clamped(*value, *axis);
                 found = true;
             }

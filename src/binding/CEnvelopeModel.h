@@ -184,7 +184,7 @@ class CEnvelopeModel
     bool Step(Axis axis, int delta);
 
     ItemInfo m_info;
-    IParameterSink *m_sink = nullptr;  // not owned
+    IParameterSink *m_sink = nullptr; // not owned
     IBindingPanel *m_panel = nullptr; // not owned
     std::vector<EnvelopePointDefinition> m_points;
     int m_width = 0;

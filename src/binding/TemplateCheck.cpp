@@ -17,9 +17,9 @@ constexpr int kValueLists = 150;
 
 // Every element the panel builder reads.
 constexpr std::array<std::string_view, 21> kVocabulary = {
-    "section", "tab",    "include", "template", "col",   "column", "p",
-    "br",      "sep",    "separator", "label",  "header", "button", "hyperlink",
-    "edit",    "combo",  "range",   "string",   "check", "patch",  "eg"};
+    "section", "tab",   "include",   "template", "col",    "column", "p",
+    "br",      "sep",   "separator", "label",    "header", "button", "hyperlink",
+    "edit",    "combo", "range",     "string",   "check",  "patch",  "eg"};
 
 bool IsNameStart(char c)
 {
@@ -52,8 +52,7 @@ bool IsKnownElement(std::string_view name)
 class CTemplateChecker
 {
   public:
-    CTemplateChecker(std::string_view text, const CIniFile *lists) : m_text(text), m_lists(lists)
-    {}
+    CTemplateChecker(std::string_view text, const CIniFile *lists) : m_text(text), m_lists(lists) {}
 
     std::vector<TemplateProblem> Run()
     {

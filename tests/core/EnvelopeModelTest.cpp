@@ -1,7 +1,6 @@
-#include "binding/CEnvelopeModel.h"
-
 #include "BindingFakes.h"
 #include "CaseName.h"
+#include "binding/CEnvelopeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +43,7 @@ class EnvelopeModelTest : public testing::Test
     CEnvelopeModel &MakeReported()
     {
         Make(kAmplitude);
-        for (const auto &[address, value] :
-             std::vector<std::pair<int, std::uint8_t>>{
+        for (const auto &[address, value] : std::vector<std::pair<int, std::uint8_t>>{
                  {0x310023, 64}, {0x310025, 64}, {0x310022, 90}, {0x310026, 64}}) {
             model->Receive(ParameterChangeMessage(address, {value}));
         }
@@ -122,8 +120,8 @@ TEST_F(EnvelopeModelTest, DragSendsEachChangeAndRequestsEverythingWhenReleased)
     EXPECT_EQ(m.Selected(), kDecay);
     const EnvelopePixel start = m.Position(kDecay);
     m.MouseMove(start.x + 10, start.y - 10);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"modified", "change 310025 74 show",
-                                                    "modified", "change 310022 100 show"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"modified", "change 310025 74 show", "modified",
+                                                    "change 310022 100 show"}));
     EXPECT_TRUE(m.LeftButtonUp());
     EXPECT_FALSE(m.IsDragging());
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"request 310023", "request 310025",
@@ -138,10 +136,10 @@ TEST_F(EnvelopeModelTest, DragIsClampedAndFollowsAtOnceWhenTheMouseTurnsBack)
     const EnvelopePixel start = m.Position(kDecay);
     m.MouseMove(start.x, start.y - 20);
     m.MouseMove(start.x, start.y - 5);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"modified", "change 310025 64 show",
-                                                    "modified", "change 310022 127 show",
-                                                    "modified", "change 310025 64 show",
-                                                    "modified", "change 310022 112 show"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"modified", "change 310025 64 show", "modified",
+                                                    "change 310022 127 show", "modified",
+                                                    "change 310025 64 show", "modified",
+                                                    "change 310022 112 show"}));
     m.MouseMove(start.x - 100, start.y);
     EXPECT_EQ(m.Points()[kDecay].time.current, 0);
 }
@@ -234,21 +232,51 @@ TEST_P(EnvelopeKeyTest, ChangesTheSelectedPoint)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnvelopeKeyTest,
     testing::Values(
-        KeyCase{"Up", EnvelopeKey::Up, kDecay, 64, 121, true,
+        KeyCase{"Up",
+                EnvelopeKey::Up,
+                kDecay,
+                64,
+                121,
+                true,
                 {"modified", "change 310022 121 show", "request 310022"}},
-        KeyCase{"Down", EnvelopeKey::Down, kDecay, 64, 119, true,
+        KeyCase{"Down",
+                EnvelopeKey::Down,
+                kDecay,
+                64,
+                119,
+                true,
                 {"modified", "change 310022 119 show", "request 310022"}},
-        KeyCase{"PageUpStopsAtMax", EnvelopeKey::PageUp, kDecay, 64, 127, true,
+        KeyCase{"PageUpStopsAtMax",
+                EnvelopeKey::PageUp,
+                kDecay,
+                64,
+                127,
+                true,
                 {"modified", "change 310022 127 show", "request 310022"}},
-        KeyCase{"PageDown", EnvelopeKey::PageDown, kDecay, 64, 110, true,
+        KeyCase{"PageDown",
+                EnvelopeKey::PageDown,
+                kDecay,
+                64,
+                110,
+                true,
                 {"modified", "change 310022 110 show", "request 310022"}},
-        KeyCase{"Right", EnvelopeKey::Right, kDecay, 65, 120, true,
+        KeyCase{"Right",
+                EnvelopeKey::Right,
+                kDecay,
+                65,
+                120,
+                true,
                 {"modified", "change 310025 65 show", "request 310025"}},
-        KeyCase{"Left", EnvelopeKey::Left, kDecay, 63, 120, true,
+        KeyCase{"Left",
+                EnvelopeKey::Left,
+                kDecay,
+                63,
+                120,
+                true,
                 {"modified", "change 310025 63 show", "request 310025"}},
         KeyCase{"ArrowOnFixedLevelIsStillConsumed", EnvelopeKey::Up, kAttack, 64, 127, true, {}},
-        KeyCase{"PageUpOnFixedLevelIsNotConsumed", EnvelopeKey::PageUp, kAttack, 64, 127, false,
-                {}}),
+        KeyCase{
+            "PageUpOnFixedLevelIsNotConsumed", EnvelopeKey::PageUp, kAttack, 64, 127, false, {}}),
     CaseName());
 
 TEST_F(EnvelopeModelTest, SpaceSelectsTheNextAdjustablePointAndWraps)
@@ -280,9 +308,9 @@ TEST_F(EnvelopeModelTest, DoubleClickOnTheSelectedPointRestoresTheDefaults)
     const EnvelopePixel p = m.Position(kDecay);
     EXPECT_TRUE(m.DoubleClick(p.x, p.y));
     // The decay's defaults come from the start point: 0 for the time and the level.
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"modified", "change 310025 0 show",
-                                                    "request 310025", "modified",
-                                                    "change 310022 0 show", "request 310022"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"modified", "change 310025 0 show", "request 310025",
+                                        "modified", "change 310022 0 show", "request 310022"}));
     EXPECT_EQ(m.Points()[kSustain].level.current, 0);
 }
 

@@ -59,15 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnquotedAttribute",
                   "<section>\n<edit title=x/>\n</section>",
                   {{2, "attribute title of <edit> needs a quoted value (name=\"value\")"}}},
-        CheckCase{"AttributeNotClosed",
-                  "<section>\n<edit title=\"x/>\n</section>\n",
-                  {{2, "tag is not closed with \">\""},
-                   {4, "<section> from line 1 is never closed"}}},
+        CheckCase{
+            "AttributeNotClosed",
+            "<section>\n<edit title=\"x/>\n</section>\n",
+            {{2, "tag is not closed with \">\""}, {4, "<section> from line 1 is never closed"}}},
         CheckCase{"AttributesRunTogether",
                   "<section>\n<edit title=\"a\"address=\"1\"/>\n</section>",
                   {{2, "<edit> has a malformed attribute"}}},
         CheckCase{"CommentNotClosed", "<section/>\n<!-- a\n", {{2, "comment is never closed"}}},
-        CheckCase{"CloseWithoutOpen", "<section/>\n</section>", {{2, "</section> closes nothing"}}}),
+        CheckCase{
+            "CloseWithoutOpen", "<section/>\n</section>", {{2, "</section> closes nothing"}}}),
     CaseName());
 
 TEST(TemplateCheckBuiltInTest, ShippedTemplatesPass)

@@ -98,9 +98,8 @@ void TestCMidiEGCtrl::dragSendsClampedChangesAndRequestsWhenReleased()
     QCOMPARE(m_envelope->cursor().shape(), Qt::BlankCursor);
     // Far up and to the left: both values stop at their ends.
     QTest::mouseMove(m_envelope, decay + QPoint(-80, -60));
-    QCOMPARE(m_device.log.Take(),
-             (std::vector<std::string>{"modified", "change 310025 0 show", "modified",
-                                       "change 310022 127 show"}));
+    QCOMPARE(m_device.log.Take(), (std::vector<std::string>{"modified", "change 310025 0 show",
+                                                            "modified", "change 310022 127 show"}));
     QTest::mouseRelease(m_envelope, Qt::LeftButton, {}, decay + QPoint(-80, -60));
     QCOMPARE(m_device.log.Take(), (std::vector<std::string>{"request 310023", "request 310025",
                                                             "request 310022", "request 310026"}));
@@ -191,9 +190,16 @@ void TestCMidiEGCtrl::ampEnvelopePageShowsThePartsEnvelope()
     sim.Host().Access([&](CVirtualMotifES &model) {
         for (const auto &[address, value] : values) {
             const std::vector<std::uint8_t> change = {
-                0xF0, 0x43, 0x10, 0x7F, 0x00, static_cast<std::uint8_t>(address >> 16),
+                0xF0,
+                0x43,
+                0x10,
+                0x7F,
+                0x00,
+                static_cast<std::uint8_t>(address >> 16),
                 static_cast<std::uint8_t>((address >> 8) & 0x7F),
-                static_cast<std::uint8_t>(address & 0x7F), value, 0xF7};
+                static_cast<std::uint8_t>(address & 0x7F),
+                value,
+                0xF7};
             model.Receive(change);
         }
         QVERIFY(model.ReadParameter(0x310225, 1) == SimBytes{40});

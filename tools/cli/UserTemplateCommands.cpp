@@ -92,7 +92,8 @@ int RunCheck(const std::vector<std::string> &args)
     RegisterTemplateResources();
     CIniFile lists;
     const bool haveLists = lists.LoadResource(CQtResources(), 150);
-    const std::vector<TemplateProblem> problems = CheckTemplate(*text, haveLists ? &lists : nullptr);
+    const std::vector<TemplateProblem> problems =
+        CheckTemplate(*text, haveLists ? &lists : nullptr);
     for (const TemplateProblem &problem : problems) {
         std::cout << args[0] << ':' << problem.line << ": " << problem.message << '\n';
     }
