@@ -214,20 +214,15 @@ void CPanelPlan::ReadElement(const CXmlElement &element, Walk &walk)
         Add(ControlKind::String, field);
     } else if (tag == "check") {
         Add(ControlKind::Check, ReadCheckInfo(element, context));
-    } else if (tag == "patch") {
-        // A patch selector always gets its title label, even an empty one.
-        const ItemInfo patch = ReadPatchInfo(element, context);
-        ItemInfo label = patch;
+    } else if (tag == "patch" || tag == "eg") {
+        // A patch selector and an envelope always get their title label, even an empty one.
+        const bool patch = tag == "patch";
+        const ItemInfo info =
+            patch ? ReadPatchInfo(element, context) : ReadItemInfo(element, context);
+        ItemInfo label = info;
         label.bold = 0;
         Add(ControlKind::Label, label);
-        Add(ControlKind::Patch, patch);
-    } else if (tag == "eg") {
-        // An envelope always gets its title label, even an empty one.
-        const ItemInfo envelope = ReadItemInfo(element, context);
-        ItemInfo label = envelope;
-        label.bold = 0;
-        Add(ControlKind::Label, label);
-        Add(ControlKind::Envelope, envelope);
+        Add(patch ? ControlKind::Patch : ControlKind::Envelope, info);
     } else {
         const ControlKind kind = ControlKindOfTag(tag);
         if (kind != ControlKind::None && CanCreate(kind)) {

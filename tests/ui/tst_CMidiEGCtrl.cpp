@@ -131,13 +131,12 @@ void TestCMidiEGCtrl::doubleClickRestoresTheDefaults()
 {
     const QPoint decay = m_envelope->PointPosition(kDecay);
     QTest::mouseMove(m_envelope, decay);
+    QTest::mouseClick(m_envelope, Qt::LeftButton, {}, decay); // the first click selects
+    m_device.log.Take();
     QTest::mouseDClick(m_envelope, Qt::LeftButton, {}, decay);
-    const std::vector<std::string> log = m_device.log.Take();
-    const auto has = [&log](const char *line) {
-        return std::find(log.begin(), log.end(), line) != log.end();
-    };
-    QVERIFY(has("change 310025 0 show"));
-    QVERIFY(has("change 310022 0 show"));
+    QCOMPARE(m_device.log.Take(),
+             (std::vector<std::string>{"modified", "change 310025 0 show", "request 310025",
+                                       "modified", "change 310022 0 show", "request 310022"}));
     QCOMPARE(m_envelope->Binding()->Points()[kDecay].time.current, 0);
     QCOMPARE(m_envelope->Binding()->Points()[kDecay].level.current, 0);
 }
