@@ -2,6 +2,7 @@
 
 #include "app/AppArt.h"
 #include "app/CCalderaDlg.h"
+#include "binding/TemplateCheck.h"
 #include "device/ISettingsStore.h"
 #include "platform/CQtUiDispatcher.h"
 #include "platform/Folders.h"
@@ -17,9 +18,28 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 
 namespace {
+// Reads the user's templates now, so that a faulty one is reported before the window opens.
+void ReportUserTemplates(const CUserTemplateResources &resources)
+{
+    for (const int number : {181, 174}) {
+        resources.IsReplaced(number);
+    }
+    if (resources.Reports().empty()) {
+        return;
+    }
+    QString text = QStringLiteral("These templates of yours have problems, so the built-in "
+                                  "templates are used instead:\n\n");
+    for (const std::string &report : resources.Reports()) {
+        std::cerr << report << '\n';
+        text += QString::fromStdString(report) + QLatin1Char('\n');
+    }
+    QMessageBox::warning(nullptr, QString::fromUtf8(CCalderaApp::kTitle), text);
+}
+
 bool HasSwitch(int argc, char **argv, const char *name)
 {
     for (int i = 1; i < argc; ++i) {
@@ -87,9 +107,12 @@ int CCalderaApp::Run(int argc, char **argv)
     std::unique_ptr<CMidiServices> services = MakeMidiServices();
     CQtUiDispatcher dispatcher;
     CQtSettingsStore settings;
-    CQtResources resources;
+    CQtResources builtInResources;
     const std::string deviceFolder =
         DeviceFolder(QStringLiteral("Motif ES")).value_or(QString()).toStdString();
+    // Templates in the device folder replace the built-in ones of the same name.
+    const CUserTemplateResources resources(builtInResources, deviceFolder);
+    ReportUserTemplates(resources);
 
     CCalderaDlg::Options options;
     options.programFolder = programFolder;

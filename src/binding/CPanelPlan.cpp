@@ -37,6 +37,7 @@ bool CanCreate(ControlKind kind)
     case ControlKind::String:
     case ControlKind::Check:
     case ControlKind::Patch:
+    case ControlKind::Envelope:
         return true;
     default:
         return false;
@@ -213,16 +214,16 @@ void CPanelPlan::ReadElement(const CXmlElement &element, Walk &walk)
         Add(ControlKind::String, field);
     } else if (tag == "check") {
         Add(ControlKind::Check, ReadCheckInfo(element, context));
-    } else if (tag == "patch") {
-        // A patch selector always gets its title label, even an empty one.
-        const ItemInfo patch = ReadPatchInfo(element, context);
-        ItemInfo label = patch;
+    } else if (tag == "patch" || tag == "eg") {
+        // A patch selector and an envelope always get their title label, even an empty one.
+        const bool patch = tag == "patch";
+        const ItemInfo info =
+            patch ? ReadPatchInfo(element, context) : ReadItemInfo(element, context);
+        ItemInfo label = info;
         label.bold = 0;
         Add(ControlKind::Label, label);
-        Add(ControlKind::Patch, patch);
+        Add(patch ? ControlKind::Patch : ControlKind::Envelope, info);
     } else {
-        // Envelope controls are not planned: neither they nor their title labels take a place,
-        // so the panel shows only what it can edit.
         const ControlKind kind = ControlKindOfTag(tag);
         if (kind != ControlKind::None && CanCreate(kind)) {
             Add(kind, ReadItemInfo(element, context));
@@ -321,6 +322,19 @@ int CPanelPlan::Add(ControlKind kind, const ItemInfo &info)
             }
         }
         break;
+    case ControlKind::Envelope:
+        if (info.height != 0) {
+            rect.bottom = rect.top + info.height - 2;
+        } else if (grid) {
+            rect.bottom = rect.top + kEnvelopeHeight;
+        } else {
+            rect.bottom = rect.top + 22;
+            rect.top -= 2;
+        }
+        if (grid) {
+            rect.right = rect.left + m_layout.spacing + 2 * columnWidth;
+        }
+        break;
     default:
         break;
     }
@@ -406,8 +420,16 @@ int CPanelPlan::ItemHeight(int index) const
     if (index < 0 || index >= ControlCount()) {
         return kRowHeight;
     }
-    const int height = m_controls[static_cast<std::size_t>(index)].info.height;
-    return height != 0 ? height : kRowHeight;
+    const PlannedControl &control = m_controls[static_cast<std::size_t>(index)];
+    if (control.info.height != 0) {
+        return control.info.height;
+    }
+    // An envelope without a height takes the rows it covers, so what follows starts below it and
+    // the frame holds it.
+    if (control.kind == ControlKind::Envelope && m_layout.gridMode) {
+        return kEnvelopeHeight + 2;
+    }
+    return kRowHeight;
 }
 
 int CPanelPlan::ColumnCount() const

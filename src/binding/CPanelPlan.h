@@ -80,6 +80,8 @@ class CPanelPlan
   public:
     static constexpr int kRowHeight = 21;
     static constexpr int kControlHeight = 19;
+    /// An envelope's height in a grid when its element gives none.
+    static constexpr int kEnvelopeHeight = 147;
 
     explicit CPanelPlan(PanelLayout layout = {}) : m_layout(layout) {}
 

@@ -5,6 +5,7 @@
 #include "panels/CMidiButton.h"
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiCheckBox.h"
+#include "panels/CMidiEGCtrl.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
 #include "panels/CMidiPanelCtrl.h"
@@ -199,6 +200,9 @@ void CPanel::Append(const PlannedControl &planned)
         break;
     case ControlKind::Patch:
         control = std::make_unique<CMidiPatchEdit>(this);
+        break;
+    case ControlKind::Envelope:
+        control = std::make_unique<CMidiEGCtrl>(this);
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,10 @@ TEST_F(PanelPlanTest, ListsControlsWithTheirLinksInTemplateOrder)
         {ControlKind::Label, "Kept", 0x310102, -1, -1, -1, "Shared"},
         {ControlKind::Edit, "Kept", 0x310102, -1, -1, -1, "Shared"},
         {ControlKind::Edit, "", 0x300100, -1, -1, -1, "Kept"},
-        // The envelope takes no place: the button's selector is the combo before it.
-        {ControlKind::Button, "Edit...", 0x300100, 6, -1, -1, "Envelope"},
+        // The envelope and its title label; the button's selector is the control just before it.
+        {ControlKind::Label, "Envelope", 0x300100, -1, -1, -1, "Kept"},
+        {ControlKind::Envelope, "Envelope", 0x300100, -1, -1, -1, "Kept"},
+        {ControlKind::Button, "Edit...", 0x300100, 8, -1, -1, "Envelope"},
         {ControlKind::Check, "Switch", 0x300010, -1, -1, 5, "Edit..."},
         {ControlKind::Label, "Looped", 0x300100, -1, -1, -1, "Switch"},
     };
@@ -116,6 +119,39 @@ TEST_F(PanelPlanTest, MissingSectionPlansNothing)
     source.value = "7F7F";
     EXPECT_FALSE(plan.Build(&m_document, source));
     EXPECT_FALSE(plan.Build(nullptr, {}));
+}
+
+TEST(PanelPlanEnvelopeTest, EnvelopeTakesTwoColumnsAndTheRowsItCovers)
+{
+    CXmlDocument document;
+    document.AddTemplate(R"(<section name="Env" title="Amp">
+      <eg title="Envelope" address="A;A;address=31xx23;address=31xx22"/>
+      <edit title="Depth" address="31xx2C"/>
+    </section>)");
+    PanelSource source;
+    source.section = "Env";
+    source.part = 0;
+    CPanelPlan page({9, 9, 24, 100, 8, 2, 1, true});
+    ASSERT_TRUE(page.Build(&document, source));
+    ASSERT_EQ(page.ControlCount(), 5); // caption, envelope label and envelope, edit label and edit
+    EXPECT_EQ(page.Controls()[1].kind, ControlKind::Label);
+    EXPECT_EQ(page.Controls()[2].kind, ControlKind::Envelope);
+    EXPECT_EQ(page.Controls()[2].info.parameter.addressText, "A;A;address=31xx23;address=31xx22");
+    EXPECT_EQ(page.Controls()[2].rect, (PanelRect{19, 59, 227, 206}));
+    EXPECT_EQ(page.Controls()[3].rect.top, 208); // the next row starts below the envelope
+    EXPECT_EQ(page.TotalHeight(), 251);
+    EXPECT_EQ(page.TotalWidth(), 208 + 8 + 8 + 4);
+
+    CPanelPlan strip({0, 0, 24, 50, 6, 0, 0, false});
+    ASSERT_TRUE(strip.Build(&document, source));
+    // In a strip titled labels take no place; the envelope stands 2 pixels over the line.
+    const auto envelope =
+        std::find_if(strip.Controls().begin(), strip.Controls().end(),
+                     [](const PlannedControl &c) { return c.kind == ControlKind::Envelope; });
+    ASSERT_NE(envelope, strip.Controls().end());
+    EXPECT_EQ(envelope->rect.top, -2);
+    EXPECT_EQ(envelope->rect.bottom, 22);
+    EXPECT_EQ(envelope->rect.Width(), 51);
 }
 
 } // namespace
