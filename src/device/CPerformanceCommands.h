@@ -5,8 +5,10 @@
 #include "device/ITimerService.h"
 #include "device/Patch.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMidiBuffer;
 class CMotifES;
@@ -43,6 +45,7 @@ enum class CommandOutcome
     NoAnswer = 1,   ///< the instrument did not answer in time; the operation was dropped
     Damaged = 2,    ///< the answer arrived damaged or incomplete; nothing was stored or saved
     SaveFailed = 3, ///< the file could not be written ("Error Saving File")
+    SendFailed = 4, ///< the store could not be sent (the output took nothing)
 };
 
 /// What CPerformanceCommands needs from the main window. Every call comes on the UI thread.
@@ -190,6 +193,10 @@ class CPerformanceCommands final : private ITimerTarget, private ICancel
     void FinishSave();
     void FinishStore();
     void FinishBackup();
+    /// Empties the capture vector and its address list: nothing more is captured.
+    void StopCapturing();
+    void StartAnswerTimer();
+    void StopAnswerTimer();
     /// The first captured block when it arrived intact, else null.
     std::unique_ptr<CMotifES_Buffer> TakeFirstCaptured(bool &damaged) const;
     /// Relocates block to address, shows it on the controls and sends it framed by header and
@@ -206,6 +213,7 @@ class CPerformanceCommands final : private ITimerTarget, private ICancel
     PendingOperation m_pending = PendingOperation::None;
     /// Counts capture starts, so a late "request sent" of a replaced operation starts no timer.
     unsigned m_generation = 0;
+    bool m_answerTimerRunning = false;
     std::string m_savePath;
     Patch m_storeTarget;
     std::string m_storeTitle;
