@@ -9,6 +9,7 @@
 #include "panels/BankMenuPopup.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiPatchEdit.h"
+#include "panels/CMidiString.h"
 #include "panels/CPanel.h"
 #include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
@@ -44,15 +45,13 @@ struct CommandInfo
 };
 
 constexpr CommandInfo kCommands[] = {
-    {CCalderaDlg::kLoadFromFile, "L&oad from File...", "Ctrl+O", true,
-     QStyle::SP_DialogOpenButton},
+    {CCalderaDlg::kLoadFromFile, "L&oad from File...", "Ctrl+O", true, QStyle::SP_DialogOpenButton},
     {CCalderaDlg::kSaveToFile, "&Save to File...", "Ctrl+S", true, QStyle::SP_DialogSaveButton},
     {CCalderaDlg::kReceiveFromSynth, "&Receive from Synth", "F5", true, QStyle::SP_ArrowDown},
     {CCalderaDlg::kStore, "Store", "F6", true, QStyle::SP_DriveHDIcon},
     {CCalderaDlg::kStoreTo, "Store &to...", "", true, QStyle::SP_DriveHDIcon},
     {CCalderaDlg::kExit, "E&xit", "", true, QStyle::SP_DialogCloseButton},
-    {CCalderaDlg::kInitializePerformance, "&Initialize Performance", "", true,
-     QStyle::SP_FileIcon},
+    {CCalderaDlg::kInitializePerformance, "&Initialize Performance", "", true, QStyle::SP_FileIcon},
     {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", false},
     {CCalderaDlg::kCopySysexMessage, "Copy Sysex Message to Clipboard", "", true,
      QStyle::SP_FileDialogDetailedView},
@@ -135,7 +134,8 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
             &CCalderaCommands::ShowSystemSettings);
 
     m_progress = new CProgressWindow(&m_window);
-    m_performance = std::make_unique<CPerformanceCommands>(m_window.Device(), m_timers, *this);
+    IPerformanceCommandsHost &host = *this;
+    m_performance = std::make_unique<CPerformanceCommands>(m_window.Device(), m_timers, host);
     ConnectPerformanceCommands();
 
     m_watchdogTimer.setSingleShot(true);
@@ -351,6 +351,9 @@ std::string CCalderaCommands::PerformanceTitle() const
             edit != nullptr && edit->Binding() != nullptr) {
             return QString::fromStdString(edit->Binding()->Text());
         }
+        if (const auto *field = dynamic_cast<const CMidiString *>(control); field != nullptr) {
+            return field->Text();
+        }
         const QVariant shown = control->GetWindow()->property("text");
         return shown.isValid() ? shown.toString() : control->GetWindow()->windowTitle();
     };
@@ -361,8 +364,7 @@ std::string CCalderaCommands::PerformanceTitle() const
 
 bool CCalderaCommands::IsConnected() const
 {
-    return m_window.Device().GetConnectionState() ==
-           static_cast<int>(ConnectionState::Identified);
+    return m_window.Device().GetConnectionState() == static_cast<int>(ConnectionState::Identified);
 }
 
 void CCalderaCommands::LoadFromFile()
@@ -400,10 +402,10 @@ std::optional<Patch> CCalderaCommands::StoreTarget(bool storeTo)
 {
     CMotifES &device = m_window.Device();
     Patch shown;
-    auto *number = m_window.SelectionPanel() != nullptr
-                       ? dynamic_cast<CMidiPatchEdit *>(
-                             m_window.SelectionPanel()->FindControl("Number", -1))
-                       : nullptr;
+    auto *number =
+        m_window.SelectionPanel() != nullptr
+            ? dynamic_cast<CMidiPatchEdit *>(m_window.SelectionPanel()->FindControl("Number", -1))
+            : nullptr;
     if (number != nullptr && number->Binding() != nullptr) {
         shown = number->Binding()->GetPatch();
     }
@@ -490,9 +492,10 @@ void CCalderaCommands::OnCommandFinished(PendingOperation operation, CommandOutc
     }
     // Shown without a nested event loop: this runs inside the dispatch of a received message.
     delete m_outcomeBox.data();
-    auto *box = new QMessageBox(IsFailure(outcome) ? QMessageBox::Warning : QMessageBox::Information,
-                                QString::fromStdString(CPerformanceCommands::OutcomeTitle(operation)),
-                                QString::fromStdString(text), QMessageBox::Ok, &m_window);
+    auto *box =
+        new QMessageBox(IsFailure(outcome) ? QMessageBox::Warning : QMessageBox::Information,
+                        QString::fromStdString(CPerformanceCommands::OutcomeTitle(operation)),
+                        QString::fromStdString(text), QMessageBox::Ok, &m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_outcomeBox = box;
     box->open();

@@ -4,6 +4,7 @@
 #include "device/CPerformanceCommands.h"
 #include "platform/CQtTimerService.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,7 +20,6 @@ class CMidiBuffer;
 class CPanelDlg;
 class CProgressWindow;
 class QAction;
-class QMessageBox;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
@@ -136,4 +136,11 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     QString m_programFolder;
     std::map<int, QAction *> m_actions; // owned through Qt (children of this object)
     QTimer m_watchdogTimer;
+    CPerformanceFileDialog m_files;
+    CQtTimerService m_timers;
+    CProgressWindow *m_progress = nullptr; // owned through Qt (child of the window)
+    CPanelDlg *m_systemPage = nullptr;     // on the stack of ShowSystemSettings while it runs
+    QPointer<QMessageBox> m_outcomeBox;
+    // Goes before the timers and the progress window it uses (member order).
+    std::unique_ptr<CPerformanceCommands> m_performance;
 };

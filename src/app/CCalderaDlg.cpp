@@ -85,7 +85,8 @@ CCalderaDlg::CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISett
     : m_options(options), m_settings(settings)
 {
     m_device = std::make_unique<CMotifES>(
-        service, dispatcher, settings, resources, deviceFolder, [this](const MidiErrorBox &box) {
+        service, dispatcher, settings, resources, deviceFolder,
+        [this](const MidiErrorBox &box) {
             QMessageBox message(box.warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon,
                                 QString::fromStdString(box.caption),
                                 QString::fromStdString(box.text), QMessageBox::Ok, this);

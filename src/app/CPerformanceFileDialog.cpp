@@ -54,8 +54,9 @@ std::optional<QString> CPerformanceFileDialog::AskSavePath(QWidget *parent,
     // The dialog adds the suffix to a bare name before it asks about overwriting, so the
     // question names the file that will really be written.
     dialog.setDefaultSuffix(SuffixOf(dialog.selectedNameFilter()));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString &filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString &filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
     if (!proposedName.isEmpty()) {
         dialog.selectFile(proposedName);
     }

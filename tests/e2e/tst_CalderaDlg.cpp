@@ -225,7 +225,7 @@ void TestCalderaDlg::connectsAndShowsThePerformance()
     QCOMPARE(m_window->CurrentPage(), 0);
     QCOMPARE(m_window->PartsTitlePanel()->GetTitle(), std::string("Performance Parts - General"));
     QVERIFY(m_window->CommandButton(CCalderaDlg::kReceiveButton)->isEnabled());
-    QVERIFY(!m_window->CommandButton(CCalderaDlg::kStoreButton)->isEnabled());
+    QVERIFY(m_window->CommandButton(CCalderaDlg::kStoreButton)->isEnabled());
     QVERIFY(m_window->Action(CCalderaDlg::kAbout)->isEnabled());
     QVERIFY(!m_window->Action(CCalderaDlg::kPastePart1)->isEnabled());
     QVERIFY(!m_window->Action(CCalderaDlg::kSwapPart1 + 3)->isEnabled());

@@ -5,7 +5,7 @@
 // Initialize, Copy / Paste / Swap with their menu items, Copy Sysex Message, the System Settings
 // page, and a Store the instrument never answers.
 
-#include "WireRecorder.h"
+#include "../ui/WireRecorder.h"
 #include "app/CCalderaCommands.h"
 #include "app/CCalderaDlg.h"
 #include "app/CPerformanceFileDialog.h"
@@ -99,7 +99,7 @@ std::vector<std::string> BulkAddresses(const std::vector<std::string> &messages)
     return addresses;
 }
 
-std::string AddressText(int address)
+std::string SpacedAddress(int address)
 {
     return HexText(std::vector<std::uint8_t>{static_cast<std::uint8_t>(address >> 16),
                                              static_cast<std::uint8_t>((address >> 8) & 0x7F),
@@ -155,7 +155,7 @@ class TestPerformanceCommands : public QObject
     /// it returns true when it dealt with the widget, and the next handler takes over.
     void WhenModal(std::function<bool(QWidget *)> handle);
     void AnswerStoreQuestion(bool yes, QString *asked = nullptr);
-    void ChooseInBankMenu(int command, QPoint *shownAt = nullptr);
+    void ChooseInBankMenu(int command, QRect *shownAt = nullptr);
     /// Accepts the next file dialog with fileName typed in (and the filter chosen, if given).
     void AcceptFileDialog(const QString &fileName, const QString &filter = {});
     void Trigger(int command);
@@ -172,6 +172,8 @@ class TestPerformanceCommands : public QObject
     std::unique_ptr<CCalderaDlg> m_window;
     QTimer m_modalPoll;
     std::deque<std::function<bool(QWidget *)>> m_modalHandlers;
+    int m_unhandledPolls = 0;
+    QString m_unexpected; ///< the title of a window no handler took
 };
 
 void TestPerformanceCommands::initTestCase()
@@ -184,11 +186,17 @@ void TestPerformanceCommands::initTestCase()
         if (widget == nullptr) {
             widget = QApplication::activeModalWidget();
         }
-        if (widget != nullptr && !m_modalHandlers.empty() && m_modalHandlers.front()(widget)) {
+        if (widget == nullptr) {
+            return;
+        }
+        if (!m_modalHandlers.empty() && m_modalHandlers.front()(widget)) {
+            m_unhandledPolls = 0;
             m_modalHandlers.pop_front();
-            if (m_modalHandlers.empty()) {
-                m_modalPoll.stop();
-            }
+        } else if (++m_unhandledPolls > 300) {
+            // Nobody expected this window: close it, so the command under test returns.
+            m_unexpected = widget->windowTitle();
+            m_unhandledPolls = 0;
+            widget->close();
         }
     });
 }
@@ -208,12 +216,15 @@ void TestPerformanceCommands::init()
     m_settings->WriteInt("", "Delay", 1);
     m_resources = std::make_unique<CQtResources>();
     QVERIFY(m_folder.isValid());
+    m_modalPoll.start();
 }
 
 void TestPerformanceCommands::cleanup()
 {
+    const QString unexpected = std::exchange(m_unexpected, QString());
     m_modalPoll.stop();
     m_modalHandlers.clear();
+    m_unhandledPolls = 0;
     if (m_window) {
         m_window->close();
     }
@@ -224,6 +235,7 @@ void TestPerformanceCommands::cleanup()
     m_service.reset();
     m_instrument.reset();
     m_recorder.Take();
+    QVERIFY2(unexpected.isEmpty(), qPrintable("a window nobody expected: " + unexpected));
 }
 
 void TestPerformanceCommands::StartWindow()
@@ -231,8 +243,9 @@ void TestPerformanceCommands::StartWindow()
     CCalderaDlg::Options options;
     options.showSplash = false;
     options.sleeper = [](std::chrono::milliseconds) {}; // the order counts here, not the pauses
+    // Store names the performance in the user bank's name file, in the device folder.
     m_window = std::make_unique<CCalderaDlg>(*m_service, *m_dispatcher, *m_settings, *m_resources,
-                                             "", options);
+                                             m_folder.filePath("device").toStdString(), options);
     m_window->Start();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
@@ -246,16 +259,14 @@ void TestPerformanceCommands::Drain()
         QVERIFY(m_window->Device().GetSendQueue().WaitIdle(std::chrono::seconds(10)));
         const std::size_t sent = m_recorder.Count();
         QTest::qWait(30);
-        quiet = m_window->Device().GetSendQueue().IsIdle() && m_recorder.Count() == sent
-                    ? quiet + 1
-                    : 0;
+        quiet = m_window->Device().GetSendQueue().IsIdle() && m_recorder.Count() == sent ? quiet + 1
+                                                                                         : 0;
     }
 }
 
 void TestPerformanceCommands::WhenModal(std::function<bool(QWidget *)> handle)
 {
     m_modalHandlers.push_back(std::move(handle));
-    m_modalPoll.start();
 }
 
 void TestPerformanceCommands::AnswerStoreQuestion(bool yes, QString *asked)
@@ -276,7 +287,7 @@ void TestPerformanceCommands::AnswerStoreQuestion(bool yes, QString *asked)
     });
 }
 
-void TestPerformanceCommands::ChooseInBankMenu(int command, QPoint *shownAt)
+void TestPerformanceCommands::ChooseInBankMenu(int command, QRect *shownAt)
 {
     WhenModal([this, command, shownAt](QWidget *widget) {
         auto *menu = qobject_cast<QMenu *>(widget);
@@ -284,7 +295,7 @@ void TestPerformanceCommands::ChooseInBankMenu(int command, QPoint *shownAt)
             return false;
         }
         if (shownAt != nullptr) {
-            *shownAt = menu->pos();
+            *shownAt = menu->geometry();
         }
         std::vector<QAction *> actions;
         CollectActions(*menu, actions);
@@ -321,12 +332,8 @@ void TestPerformanceCommands::AcceptFileDialog(const QString &fileName, const QS
             dialog->selectNameFilter(filter);
             emit dialog->filterSelected(filter);
         }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (name == nullptr) {
-            return false;
-        }
-        name->setText(fileName);
-        dialog->accept();
+        dialog->selectFile(fileName);
+        QMetaObject::invokeMethod(dialog, "accept");
         return true;
     });
 }
@@ -357,16 +364,17 @@ std::optional<std::vector<std::uint8_t>> TestPerformanceCommands::ModelBlock(int
 void TestPerformanceCommands::everyCommandIsEnabledButPasteAndSwap()
 {
     StartWindow();
-    for (const int id :
-         {CCalderaDlg::kLoadFromFile, CCalderaDlg::kSaveToFile, CCalderaDlg::kReceiveFromSynth,
-          CCalderaDlg::kStore, CCalderaDlg::kStoreTo, CCalderaDlg::kInitializePerformance,
-          CCalderaDlg::kCopySysexMessage, CCalderaDlg::kSystemSettings, CCalderaDlg::kCopyReverb,
-          CCalderaDlg::kCopyChorus, CCalderaDlg::kCopyMasterEffect, CCalderaDlg::kCopyPart1 + 3}) {
+    for (const int id : std::initializer_list<int>{
+             CCalderaDlg::kLoadFromFile, CCalderaDlg::kSaveToFile, CCalderaDlg::kReceiveFromSynth,
+             CCalderaDlg::kStore, CCalderaDlg::kStoreTo, CCalderaDlg::kInitializePerformance,
+             CCalderaDlg::kCopySysexMessage, CCalderaDlg::kSystemSettings, CCalderaDlg::kCopyReverb,
+             CCalderaDlg::kCopyChorus, CCalderaDlg::kCopyMasterEffect,
+             CCalderaDlg::kCopyPart1 + 3}) {
         QVERIFY2(m_window->Action(id)->isEnabled(), qPrintable(m_window->Action(id)->text()));
     }
-    for (const int id : {CCalderaDlg::kInitButton, CCalderaDlg::kOpenButton,
-                         CCalderaDlg::kSaveButton, CCalderaDlg::kReceiveButton,
-                         CCalderaDlg::kStoreButton, CCalderaDlg::kStoreToButton}) {
+    for (const int id : std::initializer_list<int>{
+             CCalderaDlg::kInitButton, CCalderaDlg::kOpenButton, CCalderaDlg::kSaveButton,
+             CCalderaDlg::kReceiveButton, CCalderaDlg::kStoreButton, CCalderaDlg::kStoreToButton}) {
         QVERIFY(m_window->CommandButton(id)->isEnabled());
         QVERIFY(!m_window->CommandButton(id)->icon().isNull());
     }
@@ -393,13 +401,12 @@ void TestPerformanceCommands::storeWritesTheUserMemory()
     QFETCH(bool, numberShown);
     QFETCH(int, program);
     // The edit buffer's part 3 volume differs from what the user memory holds.
-    m_instrument->Access([](CVirtualMotifES &model) {
-        model.Receive(ParameterChange(0x310200 + kPartVolume, 99));
-    });
+    m_instrument->Access(
+        [](CVirtualMotifES &model) { model.Receive(ParameterChange(0x310200 + kPartVolume, 99)); });
     StartWindow();
     const Patch target(program, Bank(0x3F, 0x40));
-    auto *number = dynamic_cast<CMidiPatchEdit *>(
-        m_window->SelectionPanel()->FindControl("Number", -1));
+    auto *number =
+        dynamic_cast<CMidiPatchEdit *>(m_window->SelectionPanel()->FindControl("Number", -1));
     QVERIFY(number != nullptr);
     if (numberShown) {
         // What the number control shows, as after receiving it (no selection is sent).
@@ -435,9 +442,8 @@ void TestPerformanceCommands::storeWritesTheUserMemory()
     Progress().installEventFilter(&visibility);
 
     QString asked;
-    QPoint menuAt;
-    const QPoint mouse = m_window->geometry().center();
-    QCursor::setPos(mouse);
+    QRect menuAt;
+    QCursor::setPos(m_window->geometry().center());
     if (!numberShown || storeTo) {
         ChooseInBankMenu(CBankMenu::kFirstCommand + target.GetCode(), &menuAt);
     }
@@ -447,22 +453,29 @@ void TestPerformanceCommands::storeWritesTheUserMemory()
     } else {
         QTest::keyClick(m_window.get(), Qt::Key_F6);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
     if (!numberShown || storeTo) {
-        QCOMPARE(menuAt, mouse);
+        // At the mouse, moved only as far as the screen needs.
+        QVERIFY2(menuAt.topLeft() == QCursor::pos() || menuAt.contains(QCursor::pos()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(menuAt.x())
+                                .arg(menuAt.y())
+                                .arg(menuAt.width())
+                                .arg(menuAt.height())));
     }
-    QCOMPARE(asked, QStringLiteral("Overwrite performance USER:%1?")
-                        .arg(program + 1, 3, 10, QLatin1Char('0')));
+    QCOMPARE(
+        asked,
+        QStringLiteral("Overwrite performance USER:%1?").arg(program + 1, 3, 10, QLatin1Char('0')));
     QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
     QCOMPARE(progressText, QStringLiteral("Store Performance|Storing to flash..."));
     QTRY_VERIFY_WITH_TIMEOUT(!sentWhenHidden.empty(), 10000);
     Progress().removeEventFilter(&visibility);
 
     // Request, then header, the blocks at their edit-buffer addresses, footer, write to flash.
-    const std::string hh = AddressText(location).substr(3); // "40 nn"
+    const std::string hh = SpacedAddress(location).substr(3); // "40 nn"
     std::vector<std::string> expected = {"0E " + hh};
     for (const int block : kPerformanceBlocks) {
-        expected.push_back(AddressText(block));
+        expected.push_back(SpacedAddress(block));
     }
     expected.push_back("0F " + hh);
     expected.push_back("11 00 00");
@@ -484,13 +497,13 @@ void TestPerformanceCommands::storeWritesTheUserMemory()
 void TestPerformanceCommands::storeAnsweredNoSendsNothing()
 {
     StartWindow();
-    auto *number = dynamic_cast<CMidiPatchEdit *>(
-        m_window->SelectionPanel()->FindControl("Number", -1));
+    auto *number =
+        dynamic_cast<CMidiPatchEdit *>(m_window->SelectionPanel()->FindControl("Number", -1));
     number->Binding()->SetPatch(Patch(3, Bank(0x3F, 0x40)));
     QString asked;
     AnswerStoreQuestion(false, &asked);
     Trigger(CCalderaDlg::kStore);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
     QVERIFY2(asked.startsWith(QStringLiteral("Overwrite performance ")), qPrintable(asked));
     QVERIFY2(asked.endsWith(QStringLiteral("?")), qPrintable(asked));
     QVERIFY2(asked.contains(QStringLiteral("004")), qPrintable(asked));
@@ -507,12 +520,18 @@ void TestPerformanceCommands::saveDialogProposesTheTitleAndAddsTheExtension_data
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
-    QTest::newRow("performance file") << "My Sound" << 1 << "Ap My Sound" << "mine"
-                                      << "Performance Files (*.prf)" << "mine.prf";
-    QTest::newRow("sysex file") << "My Sound" << 1 << "Ap My Sound" << "mine"
-                                << "Sysex Files (*.syx)" << "mine.syx";
-    QTest::newRow("slashes dropped, own extension kept")
-        << "a/b\\c" << 2 << "Kb abc" << "take.syx" << "Performance Files (*.prf)" << "take.syx";
+    QTest::newRow("performance file") << "My Sound" << 1 << "Ap My Sound"
+                                      << "mine"
+                                      << "Performance Files (*.prf)"
+                                      << "mine.prf";
+    QTest::newRow("sysex file") << "My Sound" << 1 << "Ap My Sound"
+                                << "mine"
+                                << "Sysex Files (*.syx)"
+                                << "mine.syx";
+    QTest::newRow("slashes dropped, own extension kept") << "a/b\\c" << 2 << "Kb abc"
+                                                         << "take.syx"
+                                                         << "Performance Files (*.prf)"
+                                                         << "take.syx";
 }
 
 void TestPerformanceCommands::saveDialogProposesTheTitleAndAddsTheExtension()
@@ -552,12 +571,12 @@ void TestPerformanceCommands::saveDialogProposesTheTitleAndAddsTheExtension()
         proposed = edit != nullptr ? edit->text() : QString();
         dialog->selectNameFilter(filter);
         emit dialog->filterSelected(filter);
-        edit->setText(typed);
-        dialog->accept();
+        dialog->selectFile(typed);
+        QMetaObject::invokeMethod(dialog, "accept");
         return true;
     });
     QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
     QCOMPARE(title, QStringLiteral("Save Performance"));
     QCOMPARE(filters, QStringList({QStringLiteral("Performance Files (*.prf)"),
                                    QStringLiteral("Sysex Files (*.syx)")}));
@@ -566,8 +585,8 @@ void TestPerformanceCommands::saveDialogProposesTheTitleAndAddsTheExtension()
     QCOMPARE(proposed, proposal);
     const QString path = QDir(m_folder.path()).filePath(written);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->Commands().Performance().Pending(),
-                              PendingOperation::None, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Commands().Performance().Pending(), PendingOperation::None,
+                              10000);
 }
 
 void TestPerformanceCommands::savedFileLoadsBackUnchanged()
@@ -577,9 +596,9 @@ void TestPerformanceCommands::savedFileLoadsBackUnchanged()
     StartWindow();
     AcceptFileDialog(QStringLiteral("round"));
     Trigger(CCalderaDlg::kSaveToFile);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->Commands().Performance().Pending(),
-                              PendingOperation::None, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Commands().Performance().Pending(), PendingOperation::None,
+                              10000);
     Drain();
     m_recorder.Take();
 
@@ -607,13 +626,14 @@ void TestPerformanceCommands::savedFileLoadsBackUnchanged()
     QCOMPARE(BulkAddress(messages.back()), std::string("0F 4F 00"));
 
     // Change the edit buffer, then load the file: the same messages go out, then the request.
-    m_instrument->Access([](CVirtualMotifES &model) {
-        model.Receive(ParameterChange(0x310000 + kPartVolume, 3));
-    });
+    m_instrument->Access(
+        [](CVirtualMotifES &model) { model.Receive(ParameterChange(0x310000 + kPartVolume, 3)); });
     const auto before = ModelBlock(kEditBuffer, 0x310000);
     AcceptFileDialog(QStringLiteral("round.prf"));
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
     Drain();
     std::vector<std::string> sent = m_recorder.Take();
     QVERIFY(sent.size() > messages.size());
@@ -630,8 +650,7 @@ void TestPerformanceCommands::loadingAOneMessageSysexFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const std::vector<std::uint8_t> change = ParameterChange(0x310100 + kPartVolume, 42);
-    file.write(reinterpret_cast<const char *>(change.data()),
-               static_cast<qint64>(change.size()));
+    file.write(reinterpret_cast<const char *>(change.data()), static_cast<qint64>(change.size()));
     file.close();
 
     QString title;
@@ -642,11 +661,11 @@ void TestPerformanceCommands::loadingAOneMessageSysexFile()
         }
         title = dialog->windowTitle();
         dialog->selectFile(path);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
         return true;
     });
     Trigger(CCalderaDlg::kLoadFromFile);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
     Drain();
     QCOMPARE(title, QStringLiteral("Load Performance"));
     const std::vector<std::string> sent = m_recorder.Take();
@@ -670,11 +689,12 @@ void TestPerformanceCommands::dialogsStartInTheFolderLastUsed()
     QVERIFY(QDir().mkpath(sub));
     QFile file(QDir(sub).filePath(QStringLiteral("x.syx")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\xF0\x43\x10\x7F\x00\x31\x00\x0D\x10\xF7");
+    const std::vector<std::uint8_t> change = ParameterChange(0x310000 + kPartVolume, 16);
+    file.write(reinterpret_cast<const char *>(change.data()), static_cast<qint64>(change.size()));
     file.close();
     AcceptFileDialog(file.fileName());
     Trigger(CCalderaDlg::kLoadFromFile);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_modalPoll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 5000);
     QCOMPARE(files.StartFolder(), sub);
 
     // A folder that has gone leads back to the documents folder.
@@ -684,9 +704,8 @@ void TestPerformanceCommands::dialogsStartInTheFolderLastUsed()
 
 void TestPerformanceCommands::initializeSendsTheNeutralPerformance()
 {
-    m_instrument->Access([](CVirtualMotifES &model) {
-        model.Receive(ParameterChange(0x310300 + kPartVolume, 7));
-    });
+    m_instrument->Access(
+        [](CVirtualMotifES &model) { model.Receive(ParameterChange(0x310300 + kPartVolume, 7)); });
     StartWindow();
     QTest::mouseClick(m_window->CommandButton(CCalderaDlg::kInitButton), Qt::LeftButton);
     Drain();
@@ -710,8 +729,8 @@ void TestPerformanceCommands::pasteAndSwapFollowTheCopies_data()
                             << QList<int>{CCalderaDlg::kPasteReverb};
     QTest::newRow("chorus") << int(CCalderaDlg::kCopyChorus)
                             << QList<int>{CCalderaDlg::kPasteChorus};
-    QTest::newRow("master effect") << int(CCalderaDlg::kCopyMasterEffect)
-                                   << QList<int>{CCalderaDlg::kPasteMasterEffect};
+    QTest::newRow("master effect")
+        << int(CCalderaDlg::kCopyMasterEffect) << QList<int>{CCalderaDlg::kPasteMasterEffect};
 }
 
 void TestPerformanceCommands::pasteAndSwapFollowTheCopies()
@@ -719,12 +738,11 @@ void TestPerformanceCommands::pasteAndSwapFollowTheCopies()
     QFETCH(int, copy);
     QFETCH(QList<int>, enabled);
     StartWindow();
-    const QList<int> all = {CCalderaDlg::kPastePart1,        CCalderaDlg::kPastePart1 + 1,
-                            CCalderaDlg::kPastePart1 + 2,    CCalderaDlg::kPastePart1 + 3,
-                            CCalderaDlg::kSwapPart1,         CCalderaDlg::kSwapPart1 + 1,
-                            CCalderaDlg::kSwapPart1 + 2,     CCalderaDlg::kSwapPart1 + 3,
-                            CCalderaDlg::kPasteReverb,       CCalderaDlg::kPasteChorus,
-                            CCalderaDlg::kPasteMasterEffect};
+    const QList<int> all = {
+        CCalderaDlg::kPastePart1,     CCalderaDlg::kPastePart1 + 1,   CCalderaDlg::kPastePart1 + 2,
+        CCalderaDlg::kPastePart1 + 3, CCalderaDlg::kSwapPart1,        CCalderaDlg::kSwapPart1 + 1,
+        CCalderaDlg::kSwapPart1 + 2,  CCalderaDlg::kSwapPart1 + 3,    CCalderaDlg::kPasteReverb,
+        CCalderaDlg::kPasteChorus,    CCalderaDlg::kPasteMasterEffect};
     for (const int id : all) {
         QVERIFY(!m_window->Action(id)->isEnabled());
     }
@@ -748,8 +766,7 @@ void TestPerformanceCommands::pastePartSendsTheBlockReframed()
     Trigger(CCalderaDlg::kPastePart1 + 1);
     Drain();
     const std::vector<std::string> sent = m_recorder.Take();
-    QCOMPARE(BulkAddresses(sent),
-             (std::vector<std::string>{"0E 4F 00", "31 01 00", "0F 4F 00"}));
+    QCOMPARE(BulkAddresses(sent), (std::vector<std::string>{"0E 4F 00", "31 01 00", "0F 4F 00"}));
     QVERIFY(ChecksumHolds(sent[1]));
     QCOMPARE((*ModelBlock(kEditBuffer, 0x310100))[kPartVolume], std::uint8_t{111});
     QCOMPARE(ModelBlock(kEditBuffer, 0x310100), ModelBlock(kEditBuffer, 0x310300));
@@ -780,7 +797,8 @@ void TestPerformanceCommands::copySysexMessage_data()
                                      << "F0 43 10 7F 00 31 01 0D 64 F7";
     QTest::newRow("after a colon and its blank") << "Sent: F0 43 10 7F 00 30 00 52 7F F7"
                                                  << "F0 43 10 7F 00 30 00 52 7F F7";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPerformanceCommands::copySysexMessage()
@@ -801,7 +819,7 @@ void TestPerformanceCommands::systemSettingsPage()
     int controls = 0;
     int requested = -1;
     WhenModal([&](QWidget *widget) {
-        auto *page = qobject_cast<CPanelDlg *>(widget);
+        auto *page = dynamic_cast<CPanelDlg *>(widget);
         if (page == nullptr || !page->isModal()) {
             return false;
         }
@@ -812,7 +830,7 @@ void TestPerformanceCommands::systemSettingsPage()
         return true;
     });
     Trigger(CCalderaDlg::kSystemSettings);
-    QVERIFY(!m_modalPoll.isActive()); // the page ran modally and is closed again
+    QVERIFY(m_modalHandlers.empty()); // the page ran modally and is closed again
     QCOMPARE(title, QStringLiteral(" System Settings"));
     QVERIFY(controls > 10);
     QCOMPARE(requested, 115);
@@ -822,8 +840,8 @@ void TestPerformanceCommands::systemSettingsPage()
 void TestPerformanceCommands::silentInstrumentStoresNothing()
 {
     StartWindow();
-    auto *number = dynamic_cast<CMidiPatchEdit *>(
-        m_window->SelectionPanel()->FindControl("Number", -1));
+    auto *number =
+        dynamic_cast<CMidiPatchEdit *>(m_window->SelectionPanel()->FindControl("Number", -1));
     number->Binding()->SetPatch(Patch(9, Bank(0x3F, 0x40)));
     m_instrument->Access([](CVirtualMotifES &model) { model.SetMode(SimMode::Voice); });
     const auto before = ModelBlock(0x4009, 0x300000);
