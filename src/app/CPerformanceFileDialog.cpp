@@ -66,6 +66,8 @@ std::optional<QString> CPerformanceFileDialog::AskSavePath(QWidget *parent,
 std::optional<QString> CPerformanceFileDialog::Run(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // Room for the name, size and date columns.
+    dialog.resize(720, 440);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -80,6 +80,10 @@ void CProgressWindow::Hide()
 {
     m_cancel = nullptr;
     hide();
+    // The owner takes the keyboard again (F6, Ctrl+S at once after a store).
+    if (m_owner) {
+        m_owner->window()->activateWindow();
+    }
 }
 
 QString CProgressWindow::Text() const
