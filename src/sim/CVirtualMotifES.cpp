@@ -261,8 +261,9 @@ CVirtualMotifES::HandleIdentityRequest(std::span<const std::uint8_t> message,
         return Result::Ignored;
     }
     if (message[2] != m_options.deviceNumber && message[2] != kAllDevices) {
-        reason = "identity request for device " + Hex(message[2], 2);
-        return Result::Ignored;
+        // Meant for another device: no answer, and no mistake of the sender either (the editor
+        // looks for the instrument under two numbers), so it is not listed as unhandled.
+        return Result::Done;
     }
     // F0 7E 7F 06 02 43 00 41 mm 05 00 00 00 7F F7   mm = 69 ES6, 6A ES7, 6B ES8
     answer.push_back(SimBytes{0xF0, 0x7E, 0x7F, 0x06, 0x02, kSimYamahaId, 0x00, 0x41,
