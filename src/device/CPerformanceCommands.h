@@ -196,6 +196,9 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     void FinishSave();
     void FinishStore();
     void FinishBackup();
+    /// Names the store target in the performance bank list with the title (and saves that bank's
+    /// name file when the device has a folder).
+    void NameStoredProgram();
     /// Empties the capture vector and its address list: nothing more is captured.
     void StopCapturing();
     void StartAnswerTimer();
