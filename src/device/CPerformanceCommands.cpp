@@ -1,5 +1,6 @@
 #include "device/CPerformanceCommands.h"
 
+#include "device/BankInfo.h"
 #include "device/BankVector.h"
 #include "device/CMotifES.h"
 #include "device/CPerformanceTransfer.h"
@@ -390,8 +391,7 @@ void CPerformanceCommands::FinishStore()
     progress.Show("Store Performance", "Storing to flash...", *this);
     // Writing to flash must not be cut short half-way.
     progress.EnableCancel(false);
-    SetPatchName(m_device.GetPerformanceBanks(), m_storeTarget, m_storeTitle,
-                 m_device.GetDataFolder(), m_device);
+    NameStoredProgram();
 
     // The store works on its own copy: a later receive refills the capture vector.
     MidiBufferVector dump;
@@ -417,6 +417,21 @@ void CPerformanceCommands::FinishStore()
         m_host.GetProgressWindow().Hide();
         Report(PendingOperation::Store, CommandOutcome::Done);
     });
+}
+
+void CPerformanceCommands::NameStoredProgram()
+{
+    BankVector &banks = m_device.GetPerformanceBanks();
+    if (!m_device.GetDataFolder().empty()) {
+        SetPatchName(banks, m_storeTarget, m_storeTitle, m_device.GetDataFolder(), m_device);
+        return;
+    }
+    // A device without a folder of its own files keeps the name in memory only.
+    BankInfo *bank = banks.FindKey(m_storeTarget.bank.GetBankKey());
+    if (bank != nullptr && m_storeTarget.program >= 0 &&
+        m_storeTarget.program < bank->programCount) {
+        bank->SetName(m_storeTarget.program, m_storeTitle);
+    }
 }
 
 void CPerformanceCommands::FinishBackup()

@@ -90,7 +90,7 @@ class IPerformanceCommandsHost
 /// Nothing here waits: sends, their pauses and the store's final wait go through the device's send
 /// queue; the time limit runs on the timer service. Everything runs on the UI thread. The device,
 /// timer service and host must outlive this object.
-class CPerformanceCommands final : private ITimerTarget, private ICancel
+class CPerformanceCommands final : public ITimerTarget, private ICancel
 {
   public:
     /// The time an operation waits for its answer after the request went out.
@@ -180,8 +180,11 @@ class CPerformanceCommands final : private ITimerTarget, private ICancel
     /// The title of that message box.
     static std::string OutcomeTitle(PendingOperation operation);
 
-  private:
+    /// The answer time limit (kAnswerTimerId) has run out: the pending operation is dropped and the
+    /// host told.
     void OnTimer(int timerId) override;
+
+  private:
     void Cancel() override;
 
     /// Empties the capture, sets the capture list, records the operation, sends the request and
@@ -193,6 +196,9 @@ class CPerformanceCommands final : private ITimerTarget, private ICancel
     void FinishSave();
     void FinishStore();
     void FinishBackup();
+    /// Names the store target in the performance bank list with the title (and saves that bank's
+    /// name file when the device has a folder).
+    void NameStoredProgram();
     /// Empties the capture vector and its address list: nothing more is captured.
     void StopCapturing();
     void StartAnswerTimer();
