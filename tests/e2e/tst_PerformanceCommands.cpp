@@ -6,6 +6,7 @@
 // page, and a Store the instrument never answers.
 
 #include "../ui/WireRecorder.h"
+#include "ParameterChange.h"
 #include "app/CCalderaCommands.h"
 #include "app/CCalderaDlg.h"
 #include "app/CPerformanceFileDialog.h"
@@ -48,20 +49,6 @@ constexpr int kPerformanceBlocks[] = {0x300000, 0x300100, 0x300200, 0x301000, 0x
                                       0x310000, 0x310100, 0x310200, 0x310300, 0x316000,
                                       0x316100, 0x316200, 0x300300, 0x300400, 0x344000,
                                       0x344100, 0x344200, 0x344300, 0x344400};
-
-std::vector<std::uint8_t> ParameterChange(int address, int value)
-{
-    return {0xF0,
-            0x43,
-            0x10,
-            0x7F,
-            0x00,
-            static_cast<std::uint8_t>((address >> 16) & 0x7F),
-            static_cast<std::uint8_t>((address >> 8) & 0x7F),
-            static_cast<std::uint8_t>(address & 0x7F),
-            static_cast<std::uint8_t>(value),
-            0xF7};
-}
 
 /// The address of a bulk block in hex text ("31 01 00"), or "" for any other message.
 std::string BulkAddress(const std::string &hex)

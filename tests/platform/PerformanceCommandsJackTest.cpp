@@ -1,6 +1,7 @@
 // The editor's performance commands over JACK against caldera-sim as a second process: Save to
 // File, Load from File and Store into a user performance, with the user memory read back.
 
+#include "TestHelpers.h"
 #include "device/CMotifES.h"
 #include "device/CPerformanceCommands.h"
 #include "device/CPerformanceTransfer.h"
@@ -30,18 +31,6 @@
 #ifdef CALDERA_SIM_PROGRAM
 
 namespace {
-
-bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QByteArray ReadFile(const QString &path)
 {
