@@ -6,12 +6,20 @@
 #include "device/CMotifES.h"
 #include "dialogs/CColorsDlg.h"
 #include "midi/CMidiBuffer.h"
+#include "panels/BankMenuPopup.h"
 #include "panels/CMidiEdit.h"
+#include "panels/CMidiPatchEdit.h"
+#include "panels/CMidiString.h"
 #include "panels/CPanel.h"
+#include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
+#include "widgets/CProgressWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -20,37 +28,41 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 
 namespace {
 
-/// One command of the menus: its id, menu text, key ("" for none) and whether it works yet.
+/// One command of the menus: its id, menu text, key ("" for none), whether it works yet and its
+/// picture (none for -1); a command button shows its command's picture.
 struct CommandInfo
 {
     int id;
     const char *text;
     const char *key;
     bool enabled;
+    int picture = -1; ///< a QStyle::StandardPixmap
 };
 
 constexpr CommandInfo kCommands[] = {
-    {CCalderaDlg::kLoadFromFile, "L&oad from File...", "Ctrl+O", false},
-    {CCalderaDlg::kSaveToFile, "&Save to File...", "Ctrl+S", false},
-    {CCalderaDlg::kReceiveFromSynth, "&Receive from Synth", "F5", true},
-    {CCalderaDlg::kStore, "Store", "F6", false},
-    {CCalderaDlg::kStoreTo, "Store &to...", "", false},
-    {CCalderaDlg::kExit, "E&xit", "", true},
-    {CCalderaDlg::kInitializePerformance, "&Initialize Performance", "", false},
+    {CCalderaDlg::kLoadFromFile, "L&oad from File...", "Ctrl+O", true, QStyle::SP_DialogOpenButton},
+    {CCalderaDlg::kSaveToFile, "&Save to File...", "Ctrl+S", true, QStyle::SP_DialogSaveButton},
+    {CCalderaDlg::kReceiveFromSynth, "&Receive from Synth", "F5", true, QStyle::SP_ArrowDown},
+    {CCalderaDlg::kStore, "Store", "F6", true, QStyle::SP_DriveHDIcon},
+    {CCalderaDlg::kStoreTo, "Store &to...", "", true, QStyle::SP_DriveHDIcon},
+    {CCalderaDlg::kExit, "E&xit", "", true, QStyle::SP_DialogCloseButton},
+    {CCalderaDlg::kInitializePerformance, "&Initialize Performance", "", true, QStyle::SP_FileIcon},
     {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", false},
-    {CCalderaDlg::kCopySysexMessage, "Copy Sysex Message to Clipboard", "", false},
-    {CCalderaDlg::kSystemSettings, "System Settings...", "", false},
+    {CCalderaDlg::kCopySysexMessage, "Copy Sysex Message to Clipboard", "", true,
+     QStyle::SP_FileDialogDetailedView},
+    {CCalderaDlg::kSystemSettings, "System Settings...", "", true, QStyle::SP_ComputerIcon},
     {CCalderaDlg::kReadVoiceBanks, "Voices...", "", false},
     {CCalderaDlg::kReadPerformanceBanks, "Performances...", "", false},
     {CCalderaDlg::kDefinePlgBoards, "Define &PLG Boards...", "", false},
     {CCalderaDlg::kMidiSetup, "&MIDI Setup...", "", false},
     {CCalderaDlg::kColors, "&Colors...", "", true},
-    {CCalderaDlg::kManual, "&Manual", "", true},
-    {CCalderaDlg::kAbout, "&About...", "", true},
+    {CCalderaDlg::kManual, "&Manual", "", true, QStyle::SP_DialogHelpButton},
+    {CCalderaDlg::kAbout, "&About...", "", true, QStyle::SP_MessageBoxInformation},
 };
 
 /// The keys of the keyboard table that belong to a command whether or not it is enabled.
@@ -64,37 +76,50 @@ constexpr int kCopyEffects[3] = {CCalderaDlg::kCopyMasterEffect, CCalderaDlg::kC
                                  CCalderaDlg::kCopyChorus};
 constexpr int kPasteEffects[3] = {CCalderaDlg::kPasteMasterEffect, CCalderaDlg::kPasteReverb,
                                   CCalderaDlg::kPasteChorus};
+constexpr ClipBlock kEffectBlocks[3] = {ClipBlock::MasterEffect, ClipBlock::Reverb,
+                                        ClipBlock::Chorus};
+
+/// Whether an outcome is a failure (warning icon) rather than news.
+bool IsFailure(CommandOutcome outcome)
+{
+    return outcome != CommandOutcome::Done;
+}
 
 } // namespace
 
 CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFolder)
-    : m_window(window), m_programFolder(programFolder)
+    : m_window(window), m_programFolder(programFolder), m_files(window.Settings())
 {
     for (const CommandInfo &info : kCommands) {
         auto *action = new QAction(QString::fromUtf8(info.text), this);
         action->setData(info.id);
         action->setShortcut(QKeySequence(QString::fromUtf8(info.key)));
         action->setEnabled(info.enabled);
+        if (info.picture >= 0) {
+            action->setIcon(
+                window.style()->standardIcon(static_cast<QStyle::StandardPixmap>(info.picture)));
+        }
         m_actions[info.id] = action;
     }
-    // The part and effect blocks of Copy, Paste and Swap. Nothing can be copied yet, so Paste
-    // and Swap stay disabled with Copy.
-    const auto addBlock = [this](int id, const QString &text) {
+    // The part and effect blocks of Copy, Paste and Swap. Paste and Swap wait until something
+    // has been copied.
+    const auto addBlock = [this](int id, const QString &text, bool enabled) {
         auto *action = new QAction(text, this);
         action->setData(id);
-        action->setEnabled(false);
+        action->setEnabled(enabled);
         m_actions[id] = action;
     };
     for (const int first :
          {CCalderaDlg::kCopyPart1, CCalderaDlg::kPastePart1, CCalderaDlg::kSwapPart1}) {
         for (int part = 0; part < CCalderaDlg::kPartStripCount; ++part) {
-            addBlock(first + part, QStringLiteral("Part %1").arg(part + 1));
+            addBlock(first + part, QStringLiteral("Part %1").arg(part + 1),
+                     first == CCalderaDlg::kCopyPart1);
         }
     }
     for (const int *effects : {kCopyEffects, kPasteEffects}) {
-        addBlock(effects[0], QStringLiteral("Master Effect"));
-        addBlock(effects[1], QStringLiteral("Reverb"));
-        addBlock(effects[2], QStringLiteral("Chorus"));
+        addBlock(effects[0], QStringLiteral("Master Effect"), effects == kCopyEffects);
+        addBlock(effects[1], QStringLiteral("Reverb"), effects == kCopyEffects);
+        addBlock(effects[2], QStringLiteral("Chorus"), effects == kCopyEffects);
     }
     m_actions[CCalderaDlg::kManual]->setEnabled(QFileInfo::exists(ManualPath()));
 
@@ -105,6 +130,13 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     connect(Action(CCalderaDlg::kManual), &QAction::triggered, this, &CCalderaCommands::OpenManual);
     connect(Action(CCalderaDlg::kAbout), &QAction::triggered, this,
             [this] { CCalderaApp::ShowAboutBox(&m_window); });
+    connect(Action(CCalderaDlg::kSystemSettings), &QAction::triggered, this,
+            &CCalderaCommands::ShowSystemSettings);
+
+    m_progress = new CProgressWindow(&m_window);
+    IPerformanceCommandsHost &host = *this;
+    m_performance = std::make_unique<CPerformanceCommands>(m_window.Device(), m_timers, host);
+    ConnectPerformanceCommands();
 
     m_watchdogTimer.setSingleShot(true);
     m_watchdogTimer.setInterval(CCalderaDlg::kWatchdogMs);
@@ -114,6 +146,30 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
 CCalderaCommands::~CCalderaCommands()
 {
     m_watchdogTimer.stop();
+    m_performance.reset();
+}
+
+void CCalderaCommands::ConnectPerformanceCommands()
+{
+    const auto on = [this](int id, auto &&run) {
+        connect(Action(id), &QAction::triggered, this, std::forward<decltype(run)>(run));
+    };
+    on(CCalderaDlg::kLoadFromFile, [this] { LoadFromFile(); });
+    on(CCalderaDlg::kSaveToFile, [this] { SaveToFile(); });
+    on(CCalderaDlg::kStore, [this] { Store(false); });
+    on(CCalderaDlg::kStoreTo, [this] { Store(true); });
+    on(CCalderaDlg::kInitializePerformance, [this] { InitializePerformance(); });
+    on(CCalderaDlg::kCopySysexMessage, [this] { CopySysexMessage(); });
+    for (int part = 0; part < CCalderaDlg::kPartStripCount; ++part) {
+        on(CCalderaDlg::kCopyPart1 + part, [this, part] { m_performance->CopyPart(part); });
+        on(CCalderaDlg::kPastePart1 + part, [this, part] { m_performance->PastePart(part); });
+        on(CCalderaDlg::kSwapPart1 + part, [this, part] { m_performance->SwapPart(part); });
+    }
+    for (int i = 0; i < 3; ++i) {
+        const ClipBlock block = kEffectBlocks[i];
+        on(kCopyEffects[i], [this, block] { m_performance->CopyBlock(block); });
+        on(kPasteEffects[i], [this, block] { m_performance->PasteBlock(block); });
+    }
 }
 
 QAction *CCalderaCommands::Action(int id) const
@@ -191,6 +247,7 @@ void CCalderaCommands::BindButton(QPushButton &button, int commandId)
         return;
     }
     button.setEnabled(action->isEnabled());
+    button.setIcon(action->icon());
     connect(action, &QAction::enabledChanged, &button, &QPushButton::setEnabled);
     connect(&button, &QPushButton::clicked, action, &QAction::trigger);
 }
@@ -249,6 +306,7 @@ void CCalderaCommands::OnReceive(const CMidiBuffer &buffer)
     if (buffer.Address() == kPerformanceCommonAddress) {
         m_watchdogTimer.stop();
     }
+    m_performance->OnReceive(buffer);
 }
 
 void CCalderaCommands::OnConnected()
@@ -293,10 +351,175 @@ std::string CCalderaCommands::PerformanceTitle() const
             edit != nullptr && edit->Binding() != nullptr) {
             return QString::fromStdString(edit->Binding()->Text());
         }
+        if (const auto *field = dynamic_cast<const CMidiString *>(control); field != nullptr) {
+            return field->Text();
+        }
         const QVariant shown = control->GetWindow()->property("text");
         return shown.isValid() ? shown.toString() : control->GetWindow()->windowTitle();
     };
     return (text("Cat") + QStringLiteral(":") + text("Name").trimmed()).toStdString();
+}
+
+// Performance commands ------------------------------------------------------------------------
+
+bool CCalderaCommands::IsConnected() const
+{
+    return m_window.Device().GetConnectionState() == static_cast<int>(ConnectionState::Identified);
+}
+
+void CCalderaCommands::LoadFromFile()
+{
+    if (!IsConnected()) {
+        return;
+    }
+    const std::optional<QString> path = m_files.AskLoadPath(&m_window);
+    if (!path || !IsConnected()) {
+        return;
+    }
+    if (m_performance->LoadFromFile(path->toStdString()) == 0) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error Loading File"),
+                        QStringLiteral("%1 holds no performance data that could be sent.")
+                            .arg(QDir::toNativeSeparators(*path)),
+                        QMessageBox::Ok, &m_window);
+        box.exec();
+    }
+}
+
+void CCalderaCommands::SaveToFile()
+{
+    if (!IsConnected()) {
+        return;
+    }
+    const QString proposed =
+        QString::fromStdString(CPerformanceCommands::ProposedFileName(PerformanceTitle()));
+    const std::optional<QString> path = m_files.AskSavePath(&m_window, proposed);
+    if (path) {
+        m_performance->SaveToFile(path->toStdString());
+    }
+}
+
+std::optional<Patch> CCalderaCommands::StoreTarget(bool storeTo)
+{
+    CMotifES &device = m_window.Device();
+    Patch shown;
+    auto *number =
+        m_window.SelectionPanel() != nullptr
+            ? dynamic_cast<CMidiPatchEdit *>(m_window.SelectionPanel()->FindControl("Number", -1))
+            : nullptr;
+    if (number != nullptr && number->Binding() != nullptr) {
+        shown = number->Binding()->GetPatch();
+    }
+    if (!storeTo && shown.IsValid()) {
+        return shown;
+    }
+    CBankMenu menu;
+    Patch target = shown;
+    const QFont font = m_window.font();
+    if (TrackBankMenu(menu, device.GetBankNames(), shown, device.GetPerformanceBanks(), false,
+                      QCursor::pos(), target, &font) == 0) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+void CCalderaCommands::Store(bool storeTo)
+{
+    const std::optional<Patch> target = StoreTarget(storeTo);
+    if (!target) {
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, QString::fromUtf8(kStoreTitle),
+                         QString::fromStdString(m_performance->StoreQuestion(*target)),
+                         QMessageBox::Yes | QMessageBox::No, &m_window);
+    if (question.exec() != QMessageBox::Yes) {
+        return;
+    }
+    m_performance->Store(*target, PerformanceTitle());
+}
+
+void CCalderaCommands::InitializePerformance()
+{
+    if (!IsConnected()) {
+        return;
+    }
+    // The neutral performance is only queued here; the cursor shows the command was taken.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_performance->Initialize();
+    QApplication::restoreOverrideCursor();
+}
+
+void CCalderaCommands::CopySysexMessage()
+{
+    const std::string text =
+        CPerformanceCommands::SysexMessageClipText(m_window.StatusText(1).toStdString());
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void CCalderaCommands::ShowSystemSettings()
+{
+    if (m_window.SelectionPanel() == nullptr) {
+        return;
+    }
+    ItemInfo opener;
+    opener.section = kSystemSection;
+    opener.columnWidth = kSystemColumnWidth;
+    CPanelDlg page(&m_window, m_window.SelectionPanel()->Services());
+    page.setModal(true);
+    if (!page.Open(opener, -1, "")) {
+        return;
+    }
+    m_systemPage = &page;
+    page.exec();
+    m_systemPage = nullptr;
+}
+
+void CCalderaCommands::Stop()
+{
+    m_watchdogTimer.stop();
+    m_performance->CancelPending();
+}
+
+IProgressWindow &CCalderaCommands::GetProgressWindow()
+{
+    return *m_progress;
+}
+
+void CCalderaCommands::OnCommandFinished(PendingOperation operation, CommandOutcome outcome,
+                                         const std::string &text)
+{
+    if (text.empty()) {
+        return;
+    }
+    // Shown without a nested event loop: this runs inside the dispatch of a received message.
+    delete m_outcomeBox.data();
+    auto *box =
+        new QMessageBox(IsFailure(outcome) ? QMessageBox::Warning : QMessageBox::Information,
+                        QString::fromStdString(CPerformanceCommands::OutcomeTitle(operation)),
+                        QString::fromStdString(text), QMessageBox::Ok, &m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_outcomeBox = box;
+    box->open();
+}
+
+void CCalderaCommands::OnClipFilled(ClipBlock block)
+{
+    switch (block) {
+    case ClipBlock::Part:
+        for (int part = 0; part < CCalderaDlg::kPartStripCount; ++part) {
+            Action(CCalderaDlg::kPastePart1 + part)->setEnabled(true);
+            Action(CCalderaDlg::kSwapPart1 + part)->setEnabled(true);
+        }
+        break;
+    case ClipBlock::Reverb:
+        Action(CCalderaDlg::kPasteReverb)->setEnabled(true);
+        break;
+    case ClipBlock::Chorus:
+        Action(CCalderaDlg::kPasteChorus)->setEnabled(true);
+        break;
+    case ClipBlock::MasterEffect:
+        Action(CCalderaDlg::kPasteMasterEffect)->setEnabled(true);
+        break;
+    }
 }
 
 // Other commands ------------------------------------------------------------------------------

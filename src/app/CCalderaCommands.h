@@ -1,14 +1,24 @@
 #pragma once
 
+#include "app/CPerformanceFileDialog.h"
+#include "device/CPerformanceCommands.h"
+#include "platform/CQtTimerService.h"
+
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 class CCalderaDlg;
 class CMidiBuffer;
+class CPanelDlg;
+class CProgressWindow;
 class QAction;
 class QKeyEvent;
 class QMenu;
@@ -16,13 +26,17 @@ class QMenuBar;
 class QPushButton;
 
 /// The main window's commands: one QAction per menu command (the command id in its data, its key
-/// in its shortcut), the menus built from them, the command buttons bound to them, and what the
-/// enabled commands do: receive the performance (with the Performance-mode watchdog), exit,
-/// colours, manual and about. Commands that are not part of the editor yet stay disabled.
+/// in its shortcut, its picture in its icon), the menus built from them, the command buttons bound
+/// to them, and what the commands do: receive the performance (with the Performance-mode
+/// watchdog); load, save, store and initialise the performance; copy, paste and swap parts and
+/// effect blocks; the System settings page; exit, colours, manual and about. The performance
+/// work itself is CPerformanceCommands'; this class adds its dialogs, menus, the progress window,
+/// the clipboard and the messages. Voice copy and the bank and setup commands are not part of the
+/// editor yet and stay disabled.
 ///
 /// The window owns this object (not through Qt) and outlives it; everything runs on the UI
-/// thread.
-class CCalderaCommands final : public QObject
+/// thread, and nothing waits on it: every pause goes through the device's send queue.
+class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
 {
     Q_OBJECT
 
@@ -52,7 +66,7 @@ class CCalderaCommands final : public QObject
     /// Stops the watchdog and asks for the performance edit buffer without re-arming it.
     void RequestPerformance();
     bool IsWatchdogArmed() const { return m_watchdogTimer.isActive(); }
-    void StopWatchdog() { m_watchdogTimer.stop(); }
+    void StopWatchdog() override { m_watchdogTimer.stop(); }
     /// A received message: the performance's common block stops the watchdog.
     void OnReceive(const CMidiBuffer &buffer);
     /// The instrument is connected: receive the performance.
@@ -65,7 +79,50 @@ class CCalderaCommands final : public QObject
     /// "<category>:<name>" of the performance shown in the selection panel.
     std::string PerformanceTitle() const;
 
+    // Performance commands ---------------------------------------------------------------------
+
+    /// Load from File: connected only; asks for the file and sends it.
+    void LoadFromFile();
+    /// Save to File: connected only; asks for the path, proposing the performance title.
+    void SaveToFile();
+    /// Store (storeTo false: to the number shown when it is valid) and Store to (storeTo true, or
+    /// without a valid number: a location chosen in the performance bank menu at the mouse);
+    /// asks before it overwrites. Runs unconnected too.
+    void Store(bool storeTo);
+    /// Initialize Performance: connected only.
+    void InitializePerformance();
+    /// Copy Sysex Message to Clipboard: the last parameter change of the status bar.
+    void CopySysexMessage();
+    /// View > System Settings: the modal page of the "System" section.
+    void ShowSystemSettings();
+    /// Drops a pending performance operation and the watchdog (the window closes).
+    void Stop();
+
+    CPerformanceCommands &Performance() { return *m_performance; }
+    CProgressWindow &ProgressWindow() { return *m_progress; }
+    /// The last outcome message shown, while it is open; null otherwise.
+    QMessageBox *OutcomeBox() const { return m_outcomeBox.data(); }
+    /// The System Settings page while it is open; null otherwise.
+    CPanelDlg *SystemSettingsPage() const { return m_systemPage; }
+
+    /// "Overwrite performance %s?" asked with the title "Store Performance"; the texts.
+    static constexpr const char *kStoreTitle = "Store Performance";
+    static constexpr const char *kSystemSection = "System";
+    static constexpr int kSystemColumnWidth = 115;
+
   private:
+    // IPerformanceCommandsHost ------------------------------------------------------------------
+    IProgressWindow &GetProgressWindow() override;
+    void OnCommandFinished(PendingOperation operation, CommandOutcome outcome,
+                           const std::string &text) override;
+    void OnClipFilled(ClipBlock block) override;
+
+    void ConnectPerformanceCommands();
+    bool IsConnected() const;
+    /// The location Store writes to: the number shown, unless storeTo or it is not valid; then
+    /// the one chosen in the bank menu at the mouse. Nothing when the menu closed empty.
+    std::optional<Patch> StoreTarget(bool storeTo);
+
     QAction *AddCommand(QMenu &menu, int id);
     void AddPartBlocks(QMenu &menu, int firstPart, const int *effects);
     void OnWatchdog();
@@ -79,4 +136,11 @@ class CCalderaCommands final : public QObject
     QString m_programFolder;
     std::map<int, QAction *> m_actions; // owned through Qt (children of this object)
     QTimer m_watchdogTimer;
+    CPerformanceFileDialog m_files;
+    CQtTimerService m_timers;
+    CProgressWindow *m_progress = nullptr; // owned through Qt (child of the window)
+    CPanelDlg *m_systemPage = nullptr;     // on the stack of ShowSystemSettings while it runs
+    QPointer<QMessageBox> m_outcomeBox;
+    // Goes before the timers and the progress window it uses (member order).
+    std::unique_ptr<CPerformanceCommands> m_performance;
 };

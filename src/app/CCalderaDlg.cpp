@@ -85,12 +85,14 @@ CCalderaDlg::CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISett
     : m_options(options), m_settings(settings)
 {
     m_device = std::make_unique<CMotifES>(
-        service, dispatcher, settings, resources, deviceFolder, [this](const MidiErrorBox &box) {
+        service, dispatcher, settings, resources, deviceFolder,
+        [this](const MidiErrorBox &box) {
             QMessageBox message(box.warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon,
                                 QString::fromStdString(box.caption),
                                 QString::fromStdString(box.text), QMessageBox::Ok, this);
             message.exec();
-        });
+        },
+        m_options.sleeper);
     m_device->SetAppWnd(this);
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kConnectDelayMs);
@@ -211,14 +213,10 @@ void CCalderaDlg::CreateStatusBar()
 
 void CCalderaDlg::CreateButtons()
 {
-    const std::array<QStyle::StandardPixmap, 6> icons = {
-        QStyle::SP_FileIcon,  QStyle::SP_DialogOpenButton, QStyle::SP_DialogSaveButton,
-        QStyle::SP_ArrowDown, QStyle::SP_DriveHDIcon,      QStyle::SP_DriveHDIcon};
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         const ButtonPlace &place = kButtons[i];
         auto *button = new QPushButton(QString::fromUtf8(place.text), m_workspace);
         button->setProperty("controlId", place.id);
-        button->setIcon(style()->standardIcon(icons[i]));
         button->setIconSize(QSize(Px(14), Px(14)));
         button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
@@ -342,7 +340,7 @@ void CCalderaDlg::closeEvent(QCloseEvent *event)
 {
     event->accept();
     m_connectTimer.stop();
-    m_commands->StopWatchdog();
+    m_commands->Stop();
     if (m_started) {
         SaveColors();
     }

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,6 +104,8 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
         bool showSplash = true;
         /// Where "manual.pdf" is looked for ("" = the program folder).
         QString programFolder;
+        /// How the send queue waits between messages (empty = really; tests pass none).
+        std::function<void(std::chrono::milliseconds)> sleeper;
     };
 
     /// Builds the device on the given services (all must outlive the window) and, when asked, the
@@ -151,6 +155,7 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     // Parts, for the commands and the tests ----------------------------------------------------
 
     CMotifES &Device() { return *m_device; }
+    ISettingsStore &Settings() { return m_settings; }
     CColorTable &ColorTable() { return m_colors; }
     CPanel *SelectionPanel() const { return m_selection.get(); }
     CPanel *CommonPanel() const { return m_common.get(); }

@@ -5,6 +5,7 @@
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
 #include "device/IPanelDevice.h"
+#include "panels/BankMenuPopup.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -35,26 +36,6 @@ class CDevicePatchSink final : public IPatchSink
   private:
     IPanelDevice &m_device; // not owned
 };
-
-void AddMenuItems(QMenu &menu, const std::vector<MenuItem> &items)
-{
-    for (const MenuItem &item : items) {
-        const QString text = QString::fromStdString(EscapeMenuText(item.text));
-        if (item.isSubmenu) {
-            QMenu *submenu = menu.addMenu(text);
-            if (item.checked) {
-                submenu->menuAction()->setCheckable(true);
-                submenu->menuAction()->setChecked(true);
-            }
-            AddMenuItems(*submenu, item.items);
-            continue;
-        }
-        QAction *action = menu.addAction(text);
-        action->setData(item.command);
-        action->setCheckable(true);
-        action->setChecked(item.checked);
-    }
-}
 
 std::optional<PatchStep> StepOfKey(const QKeyEvent &event)
 {
@@ -252,7 +233,7 @@ QMenu *CMidiPatchEdit::CreateBankMenu(bool byCategory)
     }
     auto *menu = new QMenu();
     menu->setFont(font());
-    AddMenuItems(*menu, m_bankMenu.Items());
+    AddBankMenuItems(*menu, m_bankMenu.Items());
     return menu;
 }
 

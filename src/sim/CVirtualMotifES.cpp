@@ -14,6 +14,8 @@ constexpr std::uint32_t kSystemLocation = 0x10000;
 constexpr std::uint32_t kMasterSelectAddress = 0x0A0000;
 constexpr std::uint32_t kModeAddress = 0x0A0001;
 constexpr std::uint32_t kStoreCommandAddress = 0x110000;
+/// The device byte of a universal message meant for every device.
+constexpr std::uint8_t kAllDevices = 0x7F;
 constexpr std::uint8_t kBulkHeaderHigh = 0x0E;
 constexpr std::uint8_t kBulkFooterHigh = 0x0F;
 constexpr std::size_t kMaxUnhandled = 256;
@@ -252,11 +254,16 @@ CVirtualMotifES::Result
 CVirtualMotifES::HandleIdentityRequest(std::span<const std::uint8_t> message,
                                        std::vector<SimBytes> &answer, std::string &reason) const
 {
-    // F0 7E dd 06 01 F7   identity request; answered whatever the device byte dd (the family
-    // receives it in omni), so both of the editor's requests, to 00 and to 10, get a reply
+    // F0 7E dd 06 01 F7   identity request; answered only when dd names this instrument's device
+    // number or all devices (7F), so of the editor's two requests, to 00 and to 10, one is answered
     if (message.size() != 6 || message[3] != 0x06 || message[4] != 0x01) {
         reason = "universal message other than an identity request";
         return Result::Ignored;
+    }
+    if (message[2] != m_options.deviceNumber && message[2] != kAllDevices) {
+        // Meant for another device: no answer, and no mistake of the sender either (the editor
+        // looks for the instrument under two numbers), so it is not listed as unhandled.
+        return Result::Done;
     }
     // F0 7E 7F 06 02 43 00 41 mm 05 00 00 00 7F F7   mm = 69 ES6, 6A ES7, 6B ES8
     // With the other-model fault the member code is one no Motif ES uses (40).

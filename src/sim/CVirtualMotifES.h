@@ -102,7 +102,8 @@ struct SimUnhandled
 /// and cannot be overwritten.
 ///
 /// Behaviour:
-/// - identity request (any device byte): identity reply of the chosen model;
+/// - identity request naming its device number or all devices (7F): identity reply of the chosen
+///   model;
 /// - parameter change: writes memory when the bytes lie inside one block; 0A 00 00 selects a
 ///   Master, 0A 00 01 sets the mode (0..4);
 /// - parameter request: a parameter change with the current value, as many bytes as

@@ -183,13 +183,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimIdentityTest,
                                          IdentityCase{"ES8", SimModel::ES8, 0x6B}),
                          CaseName());
 
-TEST(VirtualMotifESTest, DefaultModelIsES7AndIdentityRequestsAreOmni)
+TEST(VirtualMotifESTest, DefaultModelIsES7AndAnswersIdentityRequestsForItsDeviceNumberOnly)
 {
     CVirtualMotifES sim;
     EXPECT_EQ(sim.GetModelName(), "Motif ES7");
-    // the editor asks device 00 and then 10; both are answered
-    EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x10, 0x06, 0x01, 0xF7}).size(), 1u);
-    EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x05, 0x06, 0x01, 0xF7}).size(), 1u);
+    // the editor asks device 00 and then 10; only the request naming device number 0 is answered
+    EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7}).size(), 1u);
+    EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x10, 0x06, 0x01, 0xF7}).empty());
+    EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x05, 0x06, 0x01, 0xF7}).empty());
+    EXPECT_EQ(sim.Receive(Bytes{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}).size(), 1u);
+    SimOptions options;
+    options.deviceNumber = 5;
+    CVirtualMotifES five(options);
+    EXPECT_EQ(five.Receive(Bytes{0xF0, 0x7E, 0x05, 0x06, 0x01, 0xF7}).size(), 1u);
+    EXPECT_TRUE(five.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7}).empty());
     // other universal messages are not
     EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7}).empty());
     EXPECT_TRUE(sim.Receive(Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0x00, 0xF7}).empty());

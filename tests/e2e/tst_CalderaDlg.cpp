@@ -4,6 +4,7 @@
 // board names and writes the colour scheme when it closes. Also the program itself: a second
 // instance ends at once, and the start script's switch stores the virtual instrument as ports.
 
+#include "ParameterChange.h"
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
 #include "app/HotKeys.h"
@@ -34,21 +35,6 @@ constexpr int kEditKind = 5;
 constexpr int kPartVolume = 0x31010D;   // part 2 (index 1) Volume
 constexpr int kCommonVolume = 0x300052; // performance Volume
 constexpr int kCategory = 0x30000C;     // performance category
-
-/// A Motif ES parameter change of one data byte.
-std::vector<std::uint8_t> ParameterChange(int address, int value)
-{
-    return {0xF0,
-            0x43,
-            0x10,
-            0x7F,
-            0x00,
-            static_cast<std::uint8_t>((address >> 16) & 0x7F),
-            static_cast<std::uint8_t>((address >> 8) & 0x7F),
-            static_cast<std::uint8_t>(address & 0x7F),
-            static_cast<std::uint8_t>(value),
-            0xF7};
-}
 
 CMidiEdit *EditOf(CPanel *panel, const char *title)
 {
@@ -225,7 +211,7 @@ void TestCalderaDlg::connectsAndShowsThePerformance()
     QCOMPARE(m_window->CurrentPage(), 0);
     QCOMPARE(m_window->PartsTitlePanel()->GetTitle(), std::string("Performance Parts - General"));
     QVERIFY(m_window->CommandButton(CCalderaDlg::kReceiveButton)->isEnabled());
-    QVERIFY(!m_window->CommandButton(CCalderaDlg::kStoreButton)->isEnabled());
+    QVERIFY(m_window->CommandButton(CCalderaDlg::kStoreButton)->isEnabled());
     QVERIFY(m_window->Action(CCalderaDlg::kAbout)->isEnabled());
     QVERIFY(!m_window->Action(CCalderaDlg::kPastePart1)->isEnabled());
     QVERIFY(!m_window->Action(CCalderaDlg::kSwapPart1 + 3)->isEnabled());

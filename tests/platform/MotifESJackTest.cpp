@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "device/CMotifES.h"
 #include "device/IMidiAppWnd.h"
 #include "device/MemorySettingsStore.h"
@@ -28,19 +29,6 @@ bool JackRequired()
 {
     const char *value = std::getenv("REQUIRE_JACK");
     return value != nullptr && std::string(value) == "1";
-}
-
-/// Runs the Qt event loop (the UI thread) until done() holds or the time is up.
-bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class CStatusWindow final : public IMidiAppWnd

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 /// Helper processes for tests that need a second process: the test program started again with
 /// "--test-helper <name> <args…>" runs the registered helper instead of the tests and exits
 /// with its result. Register a helper in a test file with a static TestHelperRegistration.
@@ -22,3 +24,7 @@ bool StartTestHelper(QProcess &process, const QString &name, const QStringList &
 /// within `timeoutMs`. Its standard output goes to `output` when given.
 int RunTestHelper(const QString &name, const QStringList &args, QByteArray *output = nullptr,
                   int timeoutMs = 30000);
+
+/// Runs the Qt event loop (the UI thread) until done() holds or timeoutMs have passed; false
+/// when the time ran out.
+bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs);

@@ -4,6 +4,7 @@
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,6 +55,18 @@ std::unique_ptr<QTemporaryDir> MakeScratchFolders()
 TestHelperRegistration::TestHelperRegistration(const char *name, TestHelperFunction run)
 {
     Helpers()[name] = run;
+}
+
+bool ProcessEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 bool StartTestHelper(QProcess &process, const QString &name, const QStringList &args)

@@ -6,6 +6,7 @@
 // change of the traffic is intended.
 
 #include "../core/GoldenFile.h"
+#include "WireRecorder.h"
 #include "binding/EditorPanels.h"
 #include "binding/ItemInfo.h"
 #include "binding/PerformanceDump.h"
@@ -40,42 +41,6 @@ constexpr const char *kPortName = "Caldera Wire Recorder";
 // deferred sends of the controls (10 ms for edits, 200 ms for patch selectors).
 constexpr int kGraceMs = 1000;
 constexpr int kPatchGraceMs = 1500;
-
-/// The far end of the recording port pair: notes every message the program sends, in order, as
-/// hex text, then hands it to the virtual instrument, whose replies come back on the pair.
-class CRecordingEndpoint final : public IVirtualEndpoint
-{
-  public:
-    void SetNext(IVirtualEndpoint *next) { m_next = next; }
-
-    void OnMessageFromProgram(std::span<const std::uint8_t> message) override
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_messages.push_back(HexText(message));
-        }
-        if (m_next != nullptr) {
-            m_next->OnMessageFromProgram(message);
-        }
-    }
-
-    std::size_t Count() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_messages.size();
-    }
-
-    std::vector<std::string> Take()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return std::exchange(m_messages, {});
-    }
-
-  private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_messages;
-    IVirtualEndpoint *m_next = nullptr; // not owned
-};
 
 /// One gesture on a control's widget.
 struct Gesture
