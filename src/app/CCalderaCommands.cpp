@@ -2,6 +2,7 @@
 
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
+#include "app/CSetupCommands.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
 #include "dialogs/CColorsDlg.h"
@@ -44,10 +45,10 @@ constexpr CommandInfo kCommands[] = {
     {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", false},
     {CCalderaDlg::kCopySysexMessage, "Copy Sysex Message to Clipboard", "", false},
     {CCalderaDlg::kSystemSettings, "System Settings...", "", false},
-    {CCalderaDlg::kReadVoiceBanks, "Voices...", "", false},
-    {CCalderaDlg::kReadPerformanceBanks, "Performances...", "", false},
-    {CCalderaDlg::kDefinePlgBoards, "Define &PLG Boards...", "", false},
-    {CCalderaDlg::kMidiSetup, "&MIDI Setup...", "", false},
+    {CCalderaDlg::kReadVoiceBanks, "Voices...", "", true},
+    {CCalderaDlg::kReadPerformanceBanks, "Performances...", "", true},
+    {CCalderaDlg::kDefinePlgBoards, "Define &PLG Boards...", "", true},
+    {CCalderaDlg::kMidiSetup, "&MIDI Setup...", "", true},
     {CCalderaDlg::kColors, "&Colors...", "", true},
     {CCalderaDlg::kManual, "&Manual", "", true},
     {CCalderaDlg::kAbout, "&About...", "", true},
@@ -106,6 +107,16 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     connect(Action(CCalderaDlg::kAbout), &QAction::triggered, this,
             [this] { CCalderaApp::ShowAboutBox(&m_window); });
 
+    m_setup = std::make_unique<CSetupCommands>(m_window);
+    connect(Action(CCalderaDlg::kMidiSetup), &QAction::triggered, m_setup.get(),
+            &CSetupCommands::ShowMidiSetup);
+    connect(Action(CCalderaDlg::kDefinePlgBoards), &QAction::triggered, m_setup.get(),
+            &CSetupCommands::DefinePlgBoards);
+    connect(Action(CCalderaDlg::kReadVoiceBanks), &QAction::triggered, m_setup.get(),
+            &CSetupCommands::ReadVoiceBanks);
+    connect(Action(CCalderaDlg::kReadPerformanceBanks), &QAction::triggered, m_setup.get(),
+            &CSetupCommands::ReadPerformanceBanks);
+
     m_watchdogTimer.setSingleShot(true);
     m_watchdogTimer.setInterval(CCalderaDlg::kWatchdogMs);
     connect(&m_watchdogTimer, &QTimer::timeout, this, &CCalderaCommands::OnWatchdog);
@@ -114,6 +125,7 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
 CCalderaCommands::~CCalderaCommands()
 {
     m_watchdogTimer.stop();
+    m_setup.reset();
 }
 
 QAction *CCalderaCommands::Action(int id) const

@@ -5,9 +5,11 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class CCalderaDlg;
+class CSetupCommands;
 class CMidiBuffer;
 class QAction;
 class QKeyEvent;
@@ -62,6 +64,9 @@ class CCalderaCommands final : public QObject
     /// A bank reading finished: back to Performance mode and reload the performance.
     void OnDumpFinished();
 
+    /// The Setup menu's commands (MIDI setup, PLG boards, reading user banks).
+    CSetupCommands &Setup() { return *m_setup; }
+
     /// "<category>:<name>" of the performance shown in the selection panel.
     std::string PerformanceTitle() const;
 
@@ -79,4 +84,5 @@ class CCalderaCommands final : public QObject
     QString m_programFolder;
     std::map<int, QAction *> m_actions; // owned through Qt (children of this object)
     QTimer m_watchdogTimer;
+    std::unique_ptr<CSetupCommands> m_setup;
 };
