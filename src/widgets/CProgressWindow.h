@@ -42,8 +42,8 @@ class CProgressWindow final : public QDialog, public IProgressWindow
     void OnCancel();
 
     QPointer<QWidget> m_owner;
-    QLabel *m_text = nullptr;              // owned through Qt
-    QProgressBar *m_bar = nullptr;         // owned through Qt
+    QLabel *m_text = nullptr;           // owned through Qt
+    QProgressBar *m_bar = nullptr;      // owned through Qt
     QPushButton *m_cancelButton = nullptr; // owned through Qt
-    ICancel *m_cancel = nullptr;           // not owned
+    ICancel *m_cancel = nullptr;        // not owned
 };
