@@ -45,10 +45,10 @@ constexpr CommandInfo kCommands[] = {
     {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", false},
     {CCalderaDlg::kCopySysexMessage, "Copy Sysex Message to Clipboard", "", false},
     {CCalderaDlg::kSystemSettings, "System Settings...", "", false},
-    {CCalderaDlg::kReadVoiceBanks, "Voices...", "", true},
-    {CCalderaDlg::kReadPerformanceBanks, "Performances...", "", true},
-    {CCalderaDlg::kDefinePlgBoards, "Define &PLG Boards...", "", true},
-    {CCalderaDlg::kMidiSetup, "&MIDI Setup...", "", true},
+    {CCalderaDlg::kReadVoiceBanks, "Voices...", "", false},
+    {CCalderaDlg::kReadPerformanceBanks, "Performances...", "", false},
+    {CCalderaDlg::kDefinePlgBoards, "Define &PLG Boards...", "", false},
+    {CCalderaDlg::kMidiSetup, "&MIDI Setup...", "", false},
     {CCalderaDlg::kColors, "&Colors...", "", true},
     {CCalderaDlg::kManual, "&Manual", "", true},
     {CCalderaDlg::kAbout, "&About...", "", true},
@@ -107,15 +107,18 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     connect(Action(CCalderaDlg::kAbout), &QAction::triggered, this,
             [this] { CCalderaApp::ShowAboutBox(&m_window); });
 
+    // The Setup menu's commands live in a class of their own.
     m_setup = std::make_unique<CSetupCommands>(m_window);
-    connect(Action(CCalderaDlg::kMidiSetup), &QAction::triggered, m_setup.get(),
-            &CSetupCommands::ShowMidiSetup);
-    connect(Action(CCalderaDlg::kDefinePlgBoards), &QAction::triggered, m_setup.get(),
-            &CSetupCommands::DefinePlgBoards);
-    connect(Action(CCalderaDlg::kReadVoiceBanks), &QAction::triggered, m_setup.get(),
-            &CSetupCommands::ReadVoiceBanks);
-    connect(Action(CCalderaDlg::kReadPerformanceBanks), &QAction::triggered, m_setup.get(),
-            &CSetupCommands::ReadPerformanceBanks);
+    const std::pair<int, void (CSetupCommands::*)()> setupCommands[] = {
+        {CCalderaDlg::kMidiSetup, &CSetupCommands::ShowMidiSetup},
+        {CCalderaDlg::kDefinePlgBoards, &CSetupCommands::DefinePlgBoards},
+        {CCalderaDlg::kReadVoiceBanks, &CSetupCommands::ReadVoiceBanks},
+        {CCalderaDlg::kReadPerformanceBanks, &CSetupCommands::ReadPerformanceBanks},
+    };
+    for (const auto &[id, run] : setupCommands) {
+        Action(id)->setEnabled(true);
+        connect(Action(id), &QAction::triggered, m_setup.get(), run);
+    }
 
     m_watchdogTimer.setSingleShot(true);
     m_watchdogTimer.setInterval(CCalderaDlg::kWatchdogMs);
@@ -125,7 +128,6 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
 CCalderaCommands::~CCalderaCommands()
 {
     m_watchdogTimer.stop();
-    m_setup.reset();
 }
 
 QAction *CCalderaCommands::Action(int id) const
