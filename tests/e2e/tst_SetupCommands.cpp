@@ -78,8 +78,10 @@ class TestSetupCommands : public QObject
     void StartWindow();
     CSetupCommands &Setup() { return m_window->Commands().Setup(); }
     int SimMode();
+    /// The ten-character name of a memory location of the virtual instrument.
+    std::string SimName(int location);
 
-    QTemporaryDir m_folder;
+    std::unique_ptr<QTemporaryDir> m_folder;       // the device folder, one per test
     std::unique_ptr<CVirtualMotifESService> m_sim; // outlives the device's connections
     std::unique_ptr<CQtUiDispatcher> m_dispatcher;
     std::unique_ptr<CMemorySettingsStore> m_settings;
@@ -90,6 +92,7 @@ class TestSetupCommands : public QObject
 void TestSetupCommands::init()
 {
     Q_INIT_RESOURCE(caldera);
+    m_folder = std::make_unique<QTemporaryDir>();
     m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
     m_dispatcher = std::make_unique<CQtUiDispatcher>();
     m_settings = std::make_unique<CMemorySettingsStore>();
@@ -106,15 +109,16 @@ void TestSetupCommands::cleanup()
     m_settings.reset();
     m_dispatcher.reset();
     m_sim.reset();
+    m_folder.reset();
 }
 
 void TestSetupCommands::StartWindow()
 {
-    QVERIFY(m_folder.isValid());
+    QVERIFY(m_folder->isValid());
     CCalderaDlg::Options options;
     options.showSplash = false;
     m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, m_folder.path().toStdString(), options);
+                                             *m_resources, m_folder->path().toStdString(), options);
     m_window->Start();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
@@ -135,6 +139,18 @@ int TestSetupCommands::SimMode()
     int mode = -1;
     m_sim->Host().Access([&](CVirtualMotifES &model) { mode = static_cast<int>(model.GetMode()); });
     return mode;
+}
+
+std::string TestSetupCommands::SimName(int location)
+{
+    std::string name;
+    m_sim->Host().Access([&](CVirtualMotifES &model) {
+        const auto block = model.ReadBlock(static_cast<std::uint32_t>(location), 0x300000);
+        if (block && block->size() >= 10) {
+            name.assign(block->begin(), block->begin() + 10);
+        }
+    });
+    return name;
 }
 
 void TestSetupCommands::readingAPerformanceBankNamesItsPatches()
@@ -162,15 +178,16 @@ void TestSetupCommands::readingAPerformanceBankNamesItsPatches()
     // (The names file keeps no trailing blanks.)
     QTRY_VERIFY2_WITH_TIMEOUT(storedName(5).ends_with(":Perf 006"), storedName(5).c_str(), 10000);
     QVERIFY(storedName(127).ends_with(":Perf 128"));
-    QVERIFY(QFileInfo::exists(m_folder.filePath(QStringLiteral("3F40.ini"))));
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("3F40.ini"))));
     QCOMPARE(SimMode(), 1);
 
     CPatchDlg search(*m_settings, device.BankNames(), nullptr, device.GetPerformanceBanks(), -1);
-    search.SearchCombo()->setEditText(QStringLiteral("Perf 006"));
+    search.SearchCombo()->setEditText(QStringLiteral("Brass Hits"));
     search.Search();
     QCOMPARE(search.ResultList()->topLevelItemCount(), 1);
-    QVERIFY(search.ResultList()->topLevelItem(0)->text(0).contains(QStringLiteral("Perf 006")) ||
-            search.ResultList()->topLevelItem(0)->text(1).contains(QStringLiteral("Perf 006")));
+    const QTreeWidgetItem *found = search.ResultList()->topLevelItem(0);
+    QVERIFY(found->text(0).contains(QStringLiteral("Brass Hits")) ||
+            found->text(1).contains(QStringLiteral("Brass Hits")));
 }
 
 void TestSetupCommands::cancelStopsTheReadingAndKeepsWhatWasRead()
@@ -194,13 +211,10 @@ void TestSetupCommands::cancelStopsTheReadingAndKeepsWhatWasRead()
     const BankInfo *before = device.GetPerformanceBanks().FindKey(kUserPerformances);
     QVERIFY(before != nullptr);
     QCOMPARE(bank.GetName(read + 1), before->GetName(read + 1));
-    QVERIFY(!bank.GetName(read + 1).ends_with(
-        QStringLiteral("Perf %1  ").arg(read + 2, 3, 10, QLatin1Char('0')).toStdString()));
+    QVERIFY(!bank.GetName(read + 1).ends_with(":" + SimName(0x4000 + read + 1)));
     for (int program = 0; program < read; ++program) {
-        QVERIFY2(bank.GetName(program).ends_with(QStringLiteral(":Perf %1  ")
-                                                     .arg(program + 1, 3, 10, QLatin1Char('0'))
-                                                     .toStdString()),
-                 bank.GetName(program).c_str());
+        const std::string name = SimName(0x4000 + program);
+        QVERIFY2(bank.GetName(program).ends_with(":" + name), bank.GetName(program).c_str());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!Setup().ProgressWindow().isVisible(), 10000);
     // Nothing read after Cancel, and the editor is back: Performance mode, the panels listen.
@@ -276,7 +290,7 @@ void TestSetupCommands::bankSelection()
 void TestSetupCommands::plgBoardChosenInTheDialogReachesTheStrips()
 {
     StartWindow();
-    const QString description = m_folder.filePath(QStringLiteral("board.ini"));
+    const QString description = m_folder->filePath(QStringLiteral("board.ini"));
     {
         QFile file(description);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -294,12 +308,12 @@ void TestSetupCommands::plgBoardChosenInTheDialogReachesTheStrips()
     CMotifES &device = m_window->Device();
     QCOMPARE(device.GetBoardName(1), std::string("PLG150-AN"));
     QCOMPARE(QString::fromStdString(m_window->PlgStrip(1)->GetTitle()), QStringLiteral("AN"));
-    QVERIFY(QFileInfo::exists(m_folder.filePath(QStringLiteral("plg2.ini"))));
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("plg2.ini"))));
     QCOMPARE(device.GetPlgBanks(1).Size(), std::size_t(1));
     QCOMPARE(device.GetPlgBanks(1).GetAt(0).GetName(1), std::string("Analog 2"));
     // The other slots are untouched.
     QCOMPARE(m_window->PlgStrip(0)->GetTitle(), std::string("P1"));
-    QVERIFY(!QFileInfo::exists(m_folder.filePath(QStringLiteral("plg1.ini"))));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("plg1.ini"))));
 }
 
 QTEST_MAIN(TestSetupCommands)
