@@ -78,6 +78,8 @@ class TestSetupCommands : public QObject
     void StartWindow();
     CSetupCommands &Setup() { return m_window->Commands().Setup(); }
     int SimMode();
+    /// Starts the window, then Read User Banks -> Performances with only the user bank ticked.
+    void StartReadingUserPerformances();
     /// The ten-character name of a memory location of the virtual instrument.
     std::string SimName(int location);
 
@@ -153,14 +155,19 @@ std::string TestSetupCommands::SimName(int location)
     return name;
 }
 
-void TestSetupCommands::readingAPerformanceBankNamesItsPatches()
+void TestSetupCommands::StartReadingUserPerformances()
 {
     StartWindow();
-    CMotifES &device = m_window->Device();
-    const QString userBank = QString::fromStdString(device.GetBankName(kUserPerformances, true));
+    const QString userBank =
+        QString::fromStdString(m_window->Device().GetBankName(kUserPerformances, true));
     OnNextDialog<CBankSelectDlg>([&](CBankSelectDlg &dialog) { TickOnly(dialog, userBank); });
     m_window->Action(CCalderaDlg::kReadPerformanceBanks)->trigger();
+}
 
+void TestSetupCommands::readingAPerformanceBankNamesItsPatches()
+{
+    StartReadingUserPerformances();
+    CMotifES &device = m_window->Device();
     MotifDumpReader &reader = Setup().Reader();
     QVERIFY(reader.IsRunning());
     QVERIFY(Setup().ProgressWindow().isVisible());
@@ -192,11 +199,8 @@ void TestSetupCommands::readingAPerformanceBankNamesItsPatches()
 
 void TestSetupCommands::cancelStopsTheReadingAndKeepsWhatWasRead()
 {
-    StartWindow();
+    StartReadingUserPerformances();
     CMotifES &device = m_window->Device();
-    const QString userBank = QString::fromStdString(device.GetBankName(kUserPerformances, true));
-    OnNextDialog<CBankSelectDlg>([&](CBankSelectDlg &dialog) { TickOnly(dialog, userBank); });
-    m_window->Action(CCalderaDlg::kReadPerformanceBanks)->trigger();
     MotifDumpReader &reader = Setup().Reader();
     QVERIFY(reader.IsRunning());
 
