@@ -2,6 +2,7 @@
 
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
+#include "app/CSetupCommands.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
 #include "dialogs/CColorsDlg.h"
@@ -137,6 +138,19 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     IPerformanceCommandsHost &host = *this;
     m_performance = std::make_unique<CPerformanceCommands>(m_window.Device(), m_timers, host);
     ConnectPerformanceCommands();
+
+    // The Setup menu's commands live in a class of their own.
+    m_setup = std::make_unique<CSetupCommands>(m_window);
+    const std::pair<int, void (CSetupCommands::*)()> setupCommands[] = {
+        {CCalderaDlg::kMidiSetup, &CSetupCommands::ShowMidiSetup},
+        {CCalderaDlg::kDefinePlgBoards, &CSetupCommands::DefinePlgBoards},
+        {CCalderaDlg::kReadVoiceBanks, &CSetupCommands::ReadVoiceBanks},
+        {CCalderaDlg::kReadPerformanceBanks, &CSetupCommands::ReadPerformanceBanks},
+    };
+    for (const auto &[id, run] : setupCommands) {
+        Action(id)->setEnabled(true);
+        connect(Action(id), &QAction::triggered, m_setup.get(), run);
+    }
 
     m_watchdogTimer.setSingleShot(true);
     m_watchdogTimer.setInterval(CCalderaDlg::kWatchdogMs);

@@ -16,6 +16,7 @@
 #include <string>
 
 class CCalderaDlg;
+class CSetupCommands;
 class CMidiBuffer;
 class CPanelDlg;
 class CProgressWindow;
@@ -75,6 +76,9 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     void OnPatchSelected(int address);
     /// A bank reading finished: back to Performance mode and reload the performance.
     void OnDumpFinished();
+
+    /// The Setup menu's commands (MIDI setup, PLG boards, reading user banks).
+    CSetupCommands &Setup() { return *m_setup; }
 
     /// "<category>:<name>" of the performance shown in the selection panel.
     std::string PerformanceTitle() const;
@@ -143,4 +147,5 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     QPointer<QMessageBox> m_outcomeBox;
     // Goes before the timers and the progress window it uses (member order).
     std::unique_ptr<CPerformanceCommands> m_performance;
+    std::unique_ptr<CSetupCommands> m_setup;
 };

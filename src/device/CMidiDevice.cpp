@@ -118,12 +118,21 @@ void CMidiDevice::ClosePorts()
 bool CMidiDevice::ApplyMidiSetup()
 {
     ClosePorts();
+    // With the ports closed the instrument is not connected; reopening reports 1, 2 and, when it
+    // answers, 3 again. Left at 3, a setup whose ports do not open would still show "connected".
+    SetConnectionState(static_cast<int>(ConnectionState::NotConnected));
     SavePortSetting(m_midiIn, CAppSettings::kMidiIn);
     SavePortSetting(m_midiOut, CAppSettings::kMidiOut);
     SavePortSetting(m_aux1In, CAppSettings::kAux1In);
     SavePortSetting(m_aux2In, CAppSettings::kAux2In);
     m_settings.WriteInt(CAppSettings::kAppSection, CAppSettings::kDelay, m_intervalMs);
     return Open();
+}
+
+void CMidiDevice::RefreshPortNames()
+{
+    m_inPortNames.Refresh();
+    m_outPortNames.Refresh();
 }
 
 void CMidiDevice::LoadPortSetting(CMidiPort &port, const std::string &valueName,

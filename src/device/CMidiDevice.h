@@ -108,7 +108,8 @@ class CMidiDevice : public IMidiInputSink,
     /// Drops the sends still queued, then closes instrument input, output, controller 1 and
     /// controller 2, in that order.
     void ClosePorts();
-    /// Closes the ports, stores the port names and the interval, and opens again.
+    /// Closes the ports (state 0, "Not connected"), stores the port names and the interval, and
+    /// opens again.
     bool ApplyMidiSetup();
     /// Reads a port name from the application key of the settings (default when absent) and
     /// gives it to the port with the list of its direction.
@@ -130,6 +131,9 @@ class CMidiDevice : public IMidiInputSink,
     CMidiInPort &GetAux2In() { return m_aux2In; }
     const CMidiInPorts &GetInPortNames() const { return m_inPortNames; }
     const CMidiOutPorts &GetOutPortNames() const { return m_outPortNames; }
+    /// Reads the installed port names again, so that ports plugged in since the start are listed
+    /// and found by the next Open. Open ports stay as they are.
+    void RefreshPortNames();
     /// The send queue, for waiting in tests and tools.
     CSendQueue &GetSendQueue() { return m_sendQueue; }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace {
@@ -36,6 +37,22 @@ std::string PaddedName(const char *format, int number)
     char text[32];
     std::snprintf(text, sizeof text, format, number);
     return text;
+}
+
+/// A few user performances and USER1 voices carry names of their own, so that reading them shows
+/// real text; the others are numbered ("Perf 001").
+constexpr const char *kOwnPerformanceNames[] = {nullptr, "Warm Pad", "Grand Pno", "Brass Hits",
+                                                "Str Ensmbl"};
+constexpr const char *kOwnVoiceNames[] = {nullptr, "Fat Bass", "Bell Pad", "Lead Saw"};
+
+/// The name of user patch n (0-based) of a bank: its own name when it has one, else format.
+std::string UserName(const char *format, int n, std::span<const char *const> ownNames)
+{
+    const auto index = static_cast<std::size_t>(n);
+    if (index < ownNames.size() && ownNames[index] != nullptr) {
+        return ownNames[index];
+    }
+    return PaddedName(format, n + 1);
 }
 
 const char *ModeName(SimMode mode)
@@ -127,9 +144,9 @@ void CVirtualMotifES::Reset()
     for (int n = 0; n < 128; ++n) {
         const auto un = static_cast<std::uint32_t>(n);
         m_memories[kSimUserPerformanceBase + un] =
-            SimNamedPerformance(PaddedName("Perf %03d", n + 1), n % 16 + 1, n);
+            SimNamedPerformance(UserName("Perf %03d", n, kOwnPerformanceNames), n % 16 + 1, n);
         m_memories[kSimUser1VoiceBase + un] =
-            SimNamedVoice(SimMemoryKind::Voice, PaddedName("User1 V%03d", n + 1), n);
+            SimNamedVoice(SimMemoryKind::Voice, UserName("User1 V%03d", n, kOwnVoiceNames), n);
         m_memories[kSimUser2VoiceBase + un] =
             SimNamedVoice(SimMemoryKind::Voice, PaddedName("User2 V%03d", n + 1), 128 + n);
         m_memories[kSimMasterBase + un] =
