@@ -248,14 +248,14 @@ TEST_F(BankMenuTest, CategoryColumnsCountItemsAcrossBanks)
     EXPECT_FALSE(m_menu.Items()[0].checked) << "GM program 0 has no category";
 }
 
-struct CategoryCase
+struct CategoryTextCase
 {
     const char *name;
     std::string code;
     std::string menuText;
 };
 
-class CategoryTextTest : public testing::TestWithParam<CategoryCase>
+class CategoryTextTest : public testing::TestWithParam<CategoryTextCase>
 {};
 
 TEST_P(CategoryTextTest, MenusNameTheCategory)
@@ -265,13 +265,13 @@ TEST_P(CategoryTextTest, MenusNameTheCategory)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CategoryTextTest,
-    testing::Values(CategoryCase{"SynthPad", "Pd", "Pd \u2014 Synth Pad"},
-                    CategoryCase{"FirstCategory", "Ap", "Ap \u2014 Acoustic Piano"},
-                    CategoryCase{"LastCategory", "Co", "Co \u2014 Combination"},
-                    CategoryCase{"ReedPipe", "Rp", "Rp \u2014 Reed/Pipe"},
-                    CategoryCase{"NoCategoryStaysCode", "--", "--"},
-                    CategoryCase{"UnknownCodeStaysCode", "Xx", "Xx"},
-                    CategoryCase{"CaseMatters", "pd", "pd"}),
+    testing::Values(CategoryTextCase{"SynthPad", "Pd", "Pd \u2014 Synth Pad"},
+                    CategoryTextCase{"FirstCategory", "Ap", "Ap \u2014 Acoustic Piano"},
+                    CategoryTextCase{"LastCategory", "Co", "Co \u2014 Combination"},
+                    CategoryTextCase{"ReedPipe", "Rp", "Rp \u2014 Reed/Pipe"},
+                    CategoryTextCase{"NoCategoryStaysCode", "--", "--"},
+                    CategoryTextCase{"UnknownCodeStaysCode", "Xx", "Xx"},
+                    CategoryTextCase{"CaseMatters", "pd", "pd"}),
     CaseName());
 
 struct CommandCase

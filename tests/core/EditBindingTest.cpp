@@ -650,7 +650,7 @@ TEST(EditUnknownValueTest, MenuOffersTheUnknownValueCheckedAndChoosingItSendsNot
 
     f.edit->ChooseMenuItem(menu->entries[1].id);
     EXPECT_EQ(f.edit->Text(), "No Effect");
-    EXPECT_EQ(f.log.Take(), (Lines{"enables T", "modified", "change 300100 0 show",
+    EXPECT_EQ(f.log.Take(), (Lines{"enables Type", "modified", "change 300100 0 show",
                                    "request 300100", "sent 300100"}));
     EXPECT_EQ(f.edit->BuildMenu()->entries.size(), 4u) << "a picked value ends the unknown one";
 }
