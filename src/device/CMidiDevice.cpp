@@ -185,6 +185,22 @@ std::string CMidiDevice::BuildSysex(std::string_view templateText, const SysexAr
     return ::BuildSysex(templateText, args, GetSysexProperties());
 }
 
+std::vector<std::uint8_t> CMidiDevice::BuildSysexBytes(std::string_view templateText,
+                                                       const SysexArgs &args) const
+{
+    return ::BuildSysexBytes(templateText, args, GetSysexProperties());
+}
+
+std::string CMidiDevice::FormatParameterRequest(const ParameterRef &parameter) const
+{
+    return HexText(BuildParameterRequest(parameter));
+}
+
+std::string CMidiDevice::FormatParameterChange(const ParameterRef &parameter, long long value) const
+{
+    return HexText(BuildParameterChange(parameter, value));
+}
+
 void CMidiDevice::NothingQueued(DoneCallback done)
 {
     if (done) {
@@ -260,15 +276,15 @@ void CMidiDevice::SendParameterRequest(const ParameterRef &parameter)
     if (parameter.EffectiveAddress() == kNoAddress) {
         return;
     }
-    SendHex(FormatParameterRequest(parameter), m_intervalMs);
+    SendBytes(BuildParameterRequest(parameter), m_intervalMs);
 }
 
 void CMidiDevice::SendParameterChange(const ParameterRef &parameter, long long value, bool show)
 {
-    const std::string text = FormatParameterChange(parameter, value);
-    SendHex(text);
+    const std::vector<std::uint8_t> message = BuildParameterChange(parameter, value);
+    SendBytes(message);
     if (show && m_appWnd != nullptr) {
-        m_appWnd->SetStatusText(text, 1);
+        m_appWnd->SetStatusText(HexText(message), 1);
     }
 }
 

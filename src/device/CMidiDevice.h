@@ -146,6 +146,9 @@ class CMidiDevice : public IMidiInputSink,
     SysexDeviceProperties GetSysexProperties() const;
     /// Expands a SysEx template with this device's identity into hex text.
     std::string BuildSysex(std::string_view templateText, const SysexArgs &args) const;
+    /// Expands a SysEx template with this device's identity into the message's bytes.
+    std::vector<std::uint8_t> BuildSysexBytes(std::string_view templateText,
+                                              const SysexArgs &args) const;
 
     // Sending: every send is queued; nothing here blocks ----------------------------------------
 
@@ -154,7 +157,7 @@ class CMidiDevice : public IMidiInputSink,
     /// open or there are no bytes.
     int SendBytes(std::span<const std::uint8_t> bytes, int pauseMs = 0, DoneCallback done = {});
     int SendBuffer(const CBuffer &buffer, int pauseMs = 0, DoneCallback done = {});
-    /// Reads at most 256 bytes of hex text (only blanks separate) and queues them as SendBytes.
+    /// Reads hex text (only blanks separate) and queues its bytes as SendBytes.
     int SendHex(std::string_view text, int pauseMs = 0, DoneCallback done = {});
     /// Queues the messages of a list in order, each followed by the interval (the last one too).
     /// done follows the last message. Returns the number of messages queued; an empty list
@@ -239,9 +242,14 @@ class CMidiDevice : public IMidiInputSink,
     /// nothing was sent (no blocks, or a location outside the memory map).
     virtual bool StoreLocation(int program, const MidiWord &bank, const MidiBufferVector *blocks,
                                DoneCallback done = {}) = 0;
-    virtual std::string FormatParameterRequest(const ParameterRef &parameter) const = 0;
-    virtual std::string FormatParameterChange(const ParameterRef &parameter,
-                                              long long value) const = 0;
+    /// The messages that ask for and change one parameter, as bytes.
+    virtual std::vector<std::uint8_t>
+    BuildParameterRequest(const ParameterRef &parameter) const = 0;
+    virtual std::vector<std::uint8_t> BuildParameterChange(const ParameterRef &parameter,
+                                                           long long value) const = 0;
+    /// The same messages as hex text (the status bar's and the dump's form).
+    std::string FormatParameterRequest(const ParameterRef &parameter) const;
+    std::string FormatParameterChange(const ParameterRef &parameter, long long value) const;
     /// True when the bytes are this instrument's identity reply; then also sets the device name
     /// to the detected model.
     virtual bool CheckIdentity(std::span<const std::uint8_t> reply) = 0;

@@ -107,7 +107,8 @@ bool CMotifES::SendBulkBlock(int address, const std::string &dataText, int pause
         NothingQueued(std::move(done));
         return false;
     }
-    return SendHex(BuildBulkBlock(address, dataText), pauseMs, std::move(done)) > 0;
+    return SendBytes(BuildSysexBytes(kBulkBlockTemplate, {address, dataText}), pauseMs,
+                     std::move(done)) > 0;
 }
 
 std::string CMotifES::BuildBulkRequest(int memoryLocation) const
@@ -121,7 +122,8 @@ bool CMotifES::RequestLocation(int program, const MidiWord &bank)
     if (location < 0) {
         return false;
     }
-    return SendHex(BuildBulkRequest(location)) > 0;
+    return SendBytes(BuildSysexBytes(kBulkRequestTemplate, {(kBulkHeaderHigh << 16) | location})) >
+           0;
 }
 
 bool CMotifES::StoreLocation(int program, const MidiWord &bank, const MidiBufferVector *blocks,
@@ -137,23 +139,25 @@ bool CMotifES::StoreLocation(int program, const MidiWord &bank, const MidiBuffer
     return transfer.StoreBlocks(*blocks, location, StorePacing::Burst, std::move(done)) > 0;
 }
 
-std::string CMotifES::FormatParameterRequest(const ParameterRef &parameter) const
+std::vector<std::uint8_t> CMotifES::BuildParameterRequest(const ParameterRef &parameter) const
 {
-    return BuildSysex(kParameterRequestTemplate, {parameter.EffectiveAddress()});
+    return BuildSysexBytes(kParameterRequestTemplate, {parameter.EffectiveAddress()});
 }
 
-std::string CMotifES::FormatParameterChange(const ParameterRef &parameter, long long value) const
+std::vector<std::uint8_t> CMotifES::BuildParameterChange(const ParameterRef &parameter,
+                                                         long long value) const
 {
-    return BuildSysex(kParameterChangeTemplate,
-                      {parameter.EffectiveAddress(), parameter.ValueToDataText(value)});
+    return BuildSysexBytes(kParameterChangeTemplate,
+                           {parameter.EffectiveAddress(), parameter.ValueToDataText(value)});
 }
 
 void CMotifES::SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel)
 {
     if (bank.IsValid() && bank.GetBankKey() == kMastersBankKey) {
         // The instrument needs time to switch to the Master before the next message.
-        SendHex(BuildSysex(kParameterChangeTemplate, {kMasterSelectAddress, OneByteValue(program)}),
-                kMasterSelectPauseMs);
+        SendBytes(BuildSysexBytes(kParameterChangeTemplate,
+                                  {kMasterSelectAddress, OneByteValue(program)}),
+                  kMasterSelectPauseMs);
         return;
     }
     CMidiDevice::SelectProgram(program, bank, zeroBasedChannel);
@@ -161,8 +165,8 @@ void CMotifES::SelectProgram(int program, const MidiWord &bank, int zeroBasedCha
 
 void CMotifES::SetMode(int mode, DoneCallback done)
 {
-    SendHex(BuildSysex(kParameterChangeTemplate, {kModeAddress, OneByteValue(mode)}),
-            kModeChangePauseMs, std::move(done));
+    SendBytes(BuildSysexBytes(kParameterChangeTemplate, {kModeAddress, OneByteValue(mode)}),
+              kModeChangePauseMs, std::move(done));
 }
 
 void CMotifES::LoadBanks()

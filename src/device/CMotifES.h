@@ -72,9 +72,9 @@ class CMotifES : public CMidiDevice, public IDumpReaderHost, public IMotifDumpIn
     /// then one interval. done follows the footer's pause.
     bool StoreLocation(int program, const MidiWord &bank, const MidiBufferVector *blocks,
                        DoneCallback done = {}) override;
-    std::string FormatParameterRequest(const ParameterRef &parameter) const override;
-    std::string FormatParameterChange(const ParameterRef &parameter,
-                                      long long value) const override;
+    std::vector<std::uint8_t> BuildParameterRequest(const ParameterRef &parameter) const override;
+    std::vector<std::uint8_t> BuildParameterChange(const ParameterRef &parameter,
+                                                   long long value) const override;
     /// The Masters bank selects the Master with a parameter change to 0A 00 00 followed by 300 ms;
     /// every other bank by bank select and program change.
     void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel = 0) override;

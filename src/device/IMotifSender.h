@@ -17,8 +17,8 @@ class IMotifSender
     /// Manufacturer, model identifier and device number for BuildSysex, read at each call.
     virtual SysexDeviceProperties GetSysexProperties() const = 0;
 
-    /// Sends one message given as hex text (blanks only as separators, at most 256 bytes, up to
-    /// its first F7) at once, without a pause after it. False when the send failed.
+    /// Sends one message given as hex text (blanks only as separators, up to its first F7) at once,
+    /// without a pause after it. False when the send failed.
     virtual bool SendHex(const std::string &text) = 0;
 
     /// Cuts hex text into messages, keeps the parameter changes and bulk blocks and sends them in

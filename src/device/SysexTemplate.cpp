@@ -4,6 +4,7 @@
 #include "midi/CBuffer.h"
 #include "midi/HexText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -67,6 +68,11 @@ class ArgumentReader
     const SysexArgs &m_args;
     std::size_t m_next = 0;
 };
+
+/// Where the byte count and the checksum go; they are filled in once the rest is known. Neither
+/// character can come from a template or an argument that means anything on the wire.
+constexpr char kByteCountMark = '\x01';
+constexpr char kChecksumMark = '\x02';
 
 /// What the walk over a template met; filled by Expand.
 struct Expansion
@@ -132,13 +138,13 @@ Expansion Expand(std::string_view t, const SysexArgs &args, const SysexDevicePro
             i += 1;
             break;
         case 'X':
-            e.output += "(XX)";
+            e.output += kChecksumMark;
             e.hasChecksum = true;
             e.checksumStart = DigitAt(t, i + 1);
             i += 2;
             break;
         case '#':
-            e.output += "(##)";
+            e.output += kByteCountMark;
             e.hasByteCount = true;
             e.byteCountGroups = DigitAt(t, i + 1);
             i += 2;
@@ -162,16 +168,18 @@ std::string BuildSysex(std::string_view templateText, const SysexArgs &args,
     if (e.framed) {
         out = "F0 " + Hex2(device.manufacturerId) + " " + out + " F7";
     }
+    const std::string mark(1, kChecksumMark);
     if (e.hasByteCount) {
-        ReplaceAll(out, "(##)", HexGroupsText(e.byteCount, e.byteCountGroups, false));
+        ReplaceAll(out, std::string(1, kByteCountMark),
+                   HexGroupsText(e.byteCount, e.byteCountGroups, false));
     }
     if (e.hasChecksum) {
         // The checksum is taken over the framed message with the byte count already in place.
         std::string copy = out;
-        ReplaceAll(copy, "(XX)", "00");
+        ReplaceAll(copy, mark, "00");
         CBuffer message;
         message.SetHexText(copy);
-        ReplaceAll(out, "(XX)", HexGroupsText(SysexChecksum(message, e.checksumStart), 1, false));
+        ReplaceAll(out, mark, HexGroupsText(SysexChecksum(message, e.checksumStart), 1, false));
     }
     // Runs of blanks become one blank.
     std::string result;
@@ -182,6 +190,76 @@ std::string BuildSysex(std::string_view templateText, const SysexArgs &args,
         }
     }
     return result;
+}
+
+std::vector<std::uint8_t> BuildSysexBytes(std::string_view templateText, const SysexArgs &args,
+                                          const SysexDeviceProperties &device)
+{
+    const Expansion e = Expand(templateText, args, device);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(e.output.size() / 3 + 8);
+    if (e.framed) {
+        bytes.push_back(static_cast<std::uint8_t>(0xF0));
+        bytes.push_back(static_cast<std::uint8_t>(device.manufacturerId & 0xFF));
+    }
+    std::vector<std::size_t> countAt;
+    std::vector<std::size_t> checksumAt;
+    const std::string_view text = e.output;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(' ', i), text.size());
+        const std::string_view token = text.substr(i, end - i);
+        i = end;
+        if (token.size() == 1 && token[0] == kByteCountMark) {
+            countAt.push_back(bytes.size());
+            bytes.resize(bytes.size() + static_cast<std::size_t>(std::max(e.byteCountGroups, 0)));
+            continue;
+        }
+        if (token.size() == 1 && token[0] == kChecksumMark) {
+            checksumAt.push_back(bytes.size());
+            bytes.push_back(0);
+            continue;
+        }
+        if (token.find_first_of("\x01\x02\t\r\n") != std::string_view::npos) {
+            // A placeholder glued to other characters joins their token, and a tab or line break
+            // separates tokens only for the checksum: the text's own rules decide.
+            return SendHexBytes(BuildSysex(templateText, args, device));
+        }
+        unsigned value = 0;
+        for (std::size_t k = 0; k < token.size(); ++k) {
+            const int digit = HexDigitValue(token[k]);
+            if (digit < 0) {
+                break;
+            }
+            value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFFu;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    if (e.framed) {
+        bytes.push_back(static_cast<std::uint8_t>(0xF7));
+    }
+    if (!countAt.empty() && e.byteCountGroups > 0) {
+        const auto groups = EncodeGroups(e.byteCount, e.byteCountGroups, false, false);
+        for (std::size_t at : countAt) {
+            std::copy(groups.begin(), groups.end(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    if (!checksumAt.empty()) {
+        CBuffer message;
+        message.SetData(bytes);
+        const auto checksum = static_cast<std::uint8_t>(SysexChecksum(message, e.checksumStart));
+        for (std::size_t at : checksumAt) {
+            bytes[at] = checksum;
+        }
+    }
+    const auto first = FirstMessage(bytes);
+    bytes.resize(first.size());
+    return bytes;
 }
 
 std::vector<SysexArgKind> SysexArgumentKinds(std::string_view templateText)

@@ -38,6 +38,12 @@ enum class SysexArgKind
 std::string BuildSysex(std::string_view templateText, const SysexArgs &args,
                        const SysexDeviceProperties &device = {});
 
+/// The message a template makes, as bytes: the bytes BuildSysex's text stands for, read with
+/// only blanks as separators and cut after the first F7, the byte count and checksum computed on
+/// the bytes. What the editor sends; its hex text is made from these bytes.
+std::vector<std::uint8_t> BuildSysexBytes(std::string_view templateText, const SysexArgs &args,
+                                          const SysexDeviceProperties &device = {});
+
 /// The kinds of the arguments the template consumes, in order (what BuildSysex expects).
 std::vector<SysexArgKind> SysexArgumentKinds(std::string_view templateText);
 

@@ -71,7 +71,7 @@ std::span<const std::uint8_t> FirstMessage(std::span<const std::uint8_t> bytes)
 
 std::vector<std::uint8_t> SendHexBytes(std::string_view text)
 {
-    const std::vector<std::uint8_t> bytes = ParseHexText(text, kMaxSendHexBytes, " ");
+    const std::vector<std::uint8_t> bytes = ParseHexText(text, kMaxHexTextBytes, " ");
     const auto first = FirstMessage(bytes);
     return {first.begin(), first.end()};
 }

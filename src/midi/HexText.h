@@ -9,8 +9,6 @@
 
 /// Most bytes read from one hex text; further tokens are ignored.
 constexpr std::size_t kMaxHexTextBytes = 65535;
-/// Most bytes a single hex message to be sent may hold; further tokens are ignored.
-constexpr std::size_t kMaxSendHexBytes = 256;
 /// The separators of hex text: blank, tab, carriage return, line feed.
 constexpr std::string_view kHexSeparators = " \t\r\n";
 
@@ -33,6 +31,6 @@ std::vector<std::uint8_t> ParseHexText(std::string_view text,
 /// there is no F7. Bytes after the first F7 are never sent.
 std::span<const std::uint8_t> FirstMessage(std::span<const std::uint8_t> bytes);
 
-/// The bytes a single hex message sends: at most 256 bytes read with only blanks as separators (a
-/// tab or line break is part of its token), cut after the first F7.
+/// The bytes a single hex message sends: read with only blanks as separators (a tab or line break
+/// is part of its token), cut after the first F7.
 std::vector<std::uint8_t> SendHexBytes(std::string_view text);

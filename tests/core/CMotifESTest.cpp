@@ -153,6 +153,21 @@ TEST_F(DeviceFixture, SendBulkBlockWithoutAnAddressSendsNothing)
     EXPECT_EQ(wire.Lines(), (Lines{"send F0 43 00 7F 00 00 00 0F 4F 00 22 F7", "wait 5"}));
 }
 
+TEST_F(DeviceFixture, ABulkBlockLongerThan256BytesGoesOutWhole)
+{
+    OpenQuietly();
+    std::string data;
+    for (int i = 0; i < 300; ++i) {
+        data += "05 ";
+    }
+    ASSERT_TRUE(device->SendBulkBlock(0x310000, data));
+    Pump();
+    const std::string expected = device->BuildBulkBlock(0x310000, data);
+    ASSERT_EQ(wire.Lines().size(), 1u);
+    EXPECT_EQ(wire.Lines()[0], "send " + expected);
+    EXPECT_EQ(expected.size(), (300u + 12u) * 3 - 1) << "count, address, data, checksum, F7";
+}
+
 struct SelectCase
 {
     const char *name;

@@ -98,16 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SendCase{"Empty", "", {}}),
     CaseName());
 
-TEST(SendHexBytesTest, ReadsAtMost256Bytes)
+TEST(SendHexBytesTest, ReadsAMessageLongerThan256BytesWhole)
 {
-    std::string text;
+    std::string text = "F0 ";
     for (int i = 0; i < 300; ++i) {
         text += "01 ";
     }
-    text += "F7";
+    text += "F7 02";
     const Bytes bytes = SendHexBytes(text);
-    ASSERT_EQ(bytes.size(), kMaxSendHexBytes);
-    EXPECT_EQ(bytes.back(), 0x01) << "the F7 beyond the limit is not read";
+    ASSERT_EQ(bytes.size(), 302u);
+    EXPECT_EQ(bytes.back(), 0xF7) << "the message ends at its F7, however long it is";
 }
 
 TEST(FirstMessageTest, CutsAfterTheFirstF7Only)

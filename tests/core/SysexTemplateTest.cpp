@@ -42,6 +42,8 @@ TEST_P(BuildSysexTest, ExpandsTheTemplate)
     const std::string result = BuildSysex(c.templateText, c.args, device);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(result.find("  "), std::string::npos) << "never two blanks in a row";
+    EXPECT_EQ(BuildSysexBytes(c.templateText, c.args, device), SendHexBytes(result))
+        << "the bytes sent are the bytes the text stands for";
 }
 
 const char *const kChange = "N 1n M %B3 %s";
@@ -110,17 +112,38 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"Empty", "", {}, 0, ""}, BuildCase{"OnlyN", "N", {}, 0, "F0 43 F7"}),
     CaseName());
 
-TEST(BuildSysexTest, ByteCountOf200BytesIsTwo7BitGroups)
+struct LongBlockCase
 {
-    const std::string result = BuildSysex(kBulk, {0x300000, DataText(200)});
-    const Bytes bytes = ParseHexText(result);
-    ASSERT_EQ(bytes.size(), 200u + 12u);
-    EXPECT_EQ(bytes[5], 0x01);
-    EXPECT_EQ(bytes[6], 0x48);
+    const char *name;
+    int dataBytes;
+    std::uint8_t countHigh;
+    std::uint8_t countLow;
+};
+
+class LongBlockTest : public testing::TestWithParam<LongBlockCase>
+{};
+
+// Byte counts above 127 need both 7-bit groups; the text and the bytes carry the same message
+// however long it is.
+TEST_P(LongBlockTest, CarriesCountDataAndChecksum)
+{
+    const LongBlockCase &c = GetParam();
+    const Bytes fromText = ParseHexText(BuildSysex(kBulk, {0x300000, DataText(c.dataBytes)}));
+    const Bytes bytes = BuildSysexBytes(kBulk, {0x300000, DataText(c.dataBytes)});
+    EXPECT_EQ(bytes, fromText);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(c.dataBytes) + 12u);
+    EXPECT_EQ(bytes[5], c.countHigh);
+    EXPECT_EQ(bytes[6], c.countLow);
     CBuffer block;
     block.SetData(bytes);
     EXPECT_EQ(SysexChecksum(block, 5), bytes[bytes.size() - 2]);
+    EXPECT_EQ(bytes.back(), 0xF7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LongBlockTest,
+                         testing::Values(LongBlockCase{"Bytes200", 200, 0x01, 0x48},
+                                         LongBlockCase{"Bytes300", 300, 0x02, 0x2C}),
+                         CaseName());
 
 TEST(BuildSysexTest, UsesTheManufacturerAndModelOfTheDevice)
 {
