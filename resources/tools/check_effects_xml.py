@@ -6,7 +6,8 @@ Usage: check_effects_xml.py [XML] [--types effect_types.tsv] [--tables DIR] [--i
 The file is read the way the editor reads its templates (tags, raw attribute text, attribute
 lookup by first "name=" after a blank, tab or quote), so a value that the editor would misread
 shows up here. Checked:
-- one root section "Effects Parameters" holding 30 templates and 129 pages;
+- one root section "Effects Parameters" holding 30 templates, 129 pages and the page "unknown",
+  which shows parameters 1..16 as "Param 1".."Param 16" over the full two-byte range;
 - page values are four upper-case hexadecimal digits, unique, each page with a title;
 - every include names a template, and templates do not include themselves;
 - every value control has index 1..16, size 2 and 0 <= min <= max <= 16383, and no page binds the
@@ -16,8 +17,10 @@ shows up here. Checked:
 - with --types: every effect type other than the off entry has a page; with --ini, the same for the
   entries of REVERB_TYPES, CHORUS_TYPES, INSFX_TYPES and MASTER_FX_TYPES;
 - with --ini, also: no control's maximum lies beyond the entries of the list it names;
-- with --tables: every value list named by "items" is a display table there (or PAN).
-Prints the value lists the pages name. Exits 1 on any failure.
+- with --tables: every value list named by "items" is a display table there, in the
+  family_tables.tsv next to it, or PAN.
+Prints the value lists the pages name and the pages that still show a parameter as "Param n"
+(placeholders: parameters whose name is not known). Exits 1 on any failure.
 """
 
 import argparse
@@ -33,6 +36,8 @@ DRY_WET_PAGES = 48
 TWO_BYTE_MAX = 16383
 VALUE_TAGS = ("edit", "combo")
 OTHER_LISTS = {"PAN"}
+UNKNOWN_PAGE_VALUE = "unknown"
+PLACEHOLDER_TITLE = re.compile(r"Param \d+")
 
 FIXED = {
     "TemplateReverb": [
@@ -165,17 +170,22 @@ def check_file(text, ck):
     ck.check(text.count("<") == text.count(">"), "unbalanced angle brackets")
     templates = {}
     pages = []
+    unknown_pages = []
     for c in root.children:
         if c.name == "template":
             name = c.attr("name")
             ck.check(name not in templates, f"template {name} defined twice")
             templates[name] = c
+        elif c.name == "section" and c.attr("value") == UNKNOWN_PAGE_VALUE:
+            check_unknown_page(c, ck)
+            unknown_pages.append(c)
         elif c.name == "section":
             pages.append(c)
         else:
             ck.fail(f"unexpected element {c.name} at the top level")
     ck.check(len(templates) == TEMPLATE_COUNT, f"{len(templates)} templates, expected {TEMPLATE_COUNT}")
     ck.check(len(pages) == PAGE_COUNT, f"{len(pages)} pages, expected {PAGE_COUNT}")
+    ck.check(len(unknown_pages) == 1, f"{len(unknown_pages)} pages {UNKNOWN_PAGE_VALUE!r}, expected 1")
 
     # Every attribute the editor looks up must read back as written.
     for node in walk(root):
@@ -196,6 +206,7 @@ def check_file(text, ck):
 
     values = {}
     items = {}
+    placeholders = []
     dry_wet = 0
     for node in walk(root):
         title = node.attr("title")
@@ -232,11 +243,23 @@ def check_file(text, ck):
                 seen[idx] = n.attr("title")
         for n in built:
             check_control(n, label, ck, items)
+        if any(PLACEHOLDER_TITLE.fullmatch(n.attr("title")) for n in built):
+            placeholders.append(f"{value} {title}")
     for name, tmpl in templates.items():
         for n in walk(tmpl):
             if n.name in VALUE_TAGS:
                 check_control(n, f"template {name}", ck, items)
-    return values, items, dry_wet
+    return values, items, dry_wet, placeholders
+
+
+def check_unknown_page(page, ck):
+    controls = [n for n in walk(page) if n.name in VALUE_TAGS]
+    got = [(n.attr("title"), n.attr("index"), n.attr("size"), n.attr("min"), n.attr("max"))
+           for n in controls]
+    want = [(f"Param {i}", str(i), "2", "0", str(TWO_BYTE_MAX)) for i in range(1, 17)]
+    ck.check(got == want, f"page {UNKNOWN_PAGE_VALUE!r} does not show Param 1..16 over 0..{TWO_BYTE_MAX}")
+    ck.check(not any(n.name == "include" for n in walk(page)),
+             f"page {UNKNOWN_PAGE_VALUE!r} includes a template")
 
 
 def check_control(n, label, ck, items):
@@ -316,7 +339,7 @@ def main():
     ck = Checker()
     with open(args.xml, encoding="latin-1", newline="") as f:
         text = f.read()
-    values, items, dry_wet = check_file(text, ck)
+    values, items, dry_wet, placeholders = check_file(text, ck)
 
     entries = []
     if args.types:
@@ -337,12 +360,18 @@ def main():
                          f"items {name!r}: a maximum of {highest} but only {totals[name]} entries")
     if args.tables:
         tables = {f[:-4] for f in os.listdir(args.tables) if f.endswith(".tsv")}
+        family = os.path.join(os.path.dirname(os.path.abspath(args.tables)), "family_tables.tsv")
+        if os.path.exists(family):
+            with open(family, encoding="utf-8") as f:
+                tables |= {line.split("\t")[0] for line in f
+                           if not line.startswith("#") and "\t" in line} - {"list"}
         for name in sorted(items):
             ck.check(name in tables or name in OTHER_LISTS, f"items {name!r} names no known list")
 
     print(f"{len(values)} pages, {dry_wet} {DRY_WET_TITLE} lines, "
           f"{len(entries)} effect type entries checked")
     print("value lists named: " + ", ".join(sorted(items)))
+    print(f"{len(placeholders)} pages with placeholders (\"Param n\"): " + ", ".join(placeholders))
     for failure in ck.failures:
         print("FAIL: " + failure)
     return 1 if ck.failures else 0

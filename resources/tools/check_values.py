@@ -11,7 +11,10 @@ Reads the file with the same line rules as the program's INI reader and checks:
 - every entry parses in the form its list uses, numbers in range, and a list never mixes entries
   with and without numbers (a combo picks its matching rule from the first entry alone);
 - no two entries of a numbered list carry the same numbers (the second could never be received);
-- the entries the program's logic relies on, word for word.
+- the entries the program's logic relies on, word for word;
+- the lists whose labels were assumed (OUTPUT, FILTERS, EQFrequency) carry a label only on the
+  entries whose label is established; their other entries carry numbers and no label, which the
+  editor shows as the number.
 
 Standard library only. Exit status 0 when everything holds, 1 otherwise.
 """
@@ -83,17 +86,19 @@ RULES = {
     "WaveList2": (PAIR, TYPE_KEYS, 1860),
 }
 # Program-name lists of the preset banks: the count of programs, names read from the instrument.
-for _name in ["GM", "PRE1", "PRE2", "PRE3", "PRE4", "PRE5", "PRE6", "DR:PRE", "DR:GM"]:
+for _name in ["PRE1", "PRE2", "PRE3", "PRE4", "PRE5", "PRE6", "DR:PRE", "DR:GM"]:
     RULES[_name] = (EMPTY, {}, 128)
+# The GM bank carries the General MIDI Level 1 program names.
+RULES["GM"] = (PLAIN, {}, 128)
 # Display tables (label by raw value). Those whose contents are unknown are empty, so the controls
 # naming them show plain numbers.
 for _name in ["DRY_WET", "FREQ", "SampFreq", "RING_MOD_COURSE", "disp_lfo", "CompAttack",
               "CompRelease", "CompRatio", "CompGain", "DynAttack", "DynRelease", "VFlangerDelay",
               "VintageFlangerSpeed", "VintagePhaserSpeed", "VintagePhaserStage", "VintageWahSpeed",
               "tb_srvt_h", "tb_dly200", "tb_srvt_r", "tb_rvt", "ER", "LowHigh", "disp_tempo",
-              "tb_room", "tb_dly400", "tb_dly50", "ModPhase", "PAN_DIR"]:
+              "tb_room", "tb_dly400", "tb_dly50", "ModPhase", "PAN_DIR", "WahRelease"]:
     RULES[_name] = (PLAIN, {}, None)
-for _name in ["WahRelease", "tb_srvt_p", "disp_len", "tb_dly740", "tb_dly1480", "FOOT_SWITCH",
+for _name in ["tb_srvt_p", "disp_len", "tb_dly740", "tb_dly1480", "FOOT_SWITCH",
               "AB_DEST"]:
     RULES[_name] = (EMPTY, {}, 0)
 
@@ -102,6 +107,15 @@ for _name in ["WahRelease", "tb_srvt_p", "disp_len", "tb_dly740", "tb_dly1480", 
 DEPARTURES = {
     "CHORUS_TYPES": 13,   # only twelve chorus-block types are known
     "INSFX_TYPES": 118,   # the one type that is not an insertion type is not known
+    "ARPType": 2043,      # 1787 presets and 256 user types; nothing else is an arpeggio type
+}
+
+# Lists whose entries carry numbers but whose labels are mostly not known: the entries (by number)
+# whose label is established. Every other entry must have no label.
+LABEL_FACTS = {
+    "OUTPUT": {0, 1},
+    "FILTERS": {1},
+    "EQFrequency": {0},
 }
 
 VOICE_BANKS = [
@@ -148,6 +162,11 @@ ROWS = [
     ("EQFrequency", 0, "00,00,0.014"),
     ("PAN", 0, "L64"),
     ("NOTENAME", 60, "C3"),
+    ("WahRelease", 52, "10"),
+    ("WahRelease", 67, "680"),
+    ("GM", 0, "Acoustic Grand Piano"),
+    ("GM", 40, "Violin"),
+    ("GM", 127, "Gunshot"),
 ]
 
 FORMAT_KEYS = {"Total", "Size", "Hex", "Name"}
@@ -201,8 +220,20 @@ def read_byte(text, hexadecimal):
     return n if n <= 127 else None
 
 
-def check_entry(where, form, hexadecimal, value, problems):
-    """Returns the numbers the reader takes from the entry, or None for a label alone."""
+def check_entry(where, form, hexadecimal, value, problems, unlabelled=False):
+    """Returns the numbers the reader takes from the entry, or None for a label alone. With
+    unlabelled the entry must carry numbers and no label; otherwise it needs a label."""
+    if form in (PAIR, SINGLE) and "," in value:
+        parts = tokens(value)
+        labelled = len(parts) == 3 or (len(parts) == 2 and (form == SINGLE or len(parts[0]) == 4))
+        if unlabelled and labelled:
+            problems.add(where, "a label that is not established: %r" % value)
+            return None
+        if unlabelled:
+            value = value.rstrip(BLANKS + ",") + ",#"  # checked like an entry with a label
+        elif not labelled and value.rstrip(BLANKS).endswith(","):
+            problems.add(where, "entry without a label: %r" % value)
+            return None
     if "," not in value:
         if form in (PAIR, SINGLE):
             problems.add(where, "no numbers in a list whose entries carry numbers: %r" % value)
@@ -284,8 +315,11 @@ def check_list(name, lines, problems):
     hexadecimal = keys.get("Hex", ("0",))[0] not in ("", "0")
     numbered = {}
     seen = {}
+    facts = LABEL_FACTS.get(name)
     for i in sorted(entries):
-        numbers = check_entry("%s %d" % (name, i), form, hexadecimal, entries[i], problems)
+        unlabelled = facts is not None and i not in facts
+        numbers = check_entry("%s %d" % (name, i), form, hexadecimal, entries[i], problems,
+                              unlabelled)
         numbered[i] = "," in entries[i]
         if numbers is not None and None not in numbers:
             if numbers in seen:

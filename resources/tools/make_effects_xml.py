@@ -3,8 +3,9 @@
 
 Usage: make_effects_xml.py EFFECTS_DIR [LISTS_DIR] [-o OUTPUT]
 
-EFFECTS_DIR holds effect_params.tsv (one line per parameter of each effect page) and tables/
-(the display tables, one file per value list). LISTS_DIR holds the other value lists (PAN.txt);
+EFFECTS_DIR holds effect_params.tsv (one line per parameter of each effect page), tables/
+(the display tables, one file per value list) and, optionally, family_params.tsv (parameter lines
+of the same effect family for lines effect_params.tsv leaves open, each with its confidence). LISTS_DIR holds the other value lists (PAN.txt);
 by default it is EFFECTS_DIR/../lists. OUTPUT defaults to resources/templates/effects.xml next to
 this script's parent folder.
 
@@ -12,7 +13,11 @@ The page list and the reusable templates are fixed below; the parameter lines of
 from effect_params.tsv. A parameter whose number is not known is never bound: a template keeps
 its title as an inactive "edit1" line, and a page with any such parameter shows every parameter
 number that no known control covers as "Param n" over the full two-byte range, so the effect stays
-editable without a false name. Warnings go to stderr.
+editable without a false name. Family lines of medium confidence fill a page's open lines (number,
+name, range, display); a low-confidence family line changes nothing except that a "range
+refinement" narrows the range of a line whose number is known. The page "unknown" shows all
+sixteen parameters by number; the editor opens it for an effect type no list names. Warnings go to
+stderr.
 """
 
 import argparse
@@ -238,6 +243,14 @@ PAGES = """
 0F78|Dynamic Filter|EQ1|10
 """
 
+UNKNOWN_PAGE_VALUE = "unknown"
+UNKNOWN_PAGE_TITLE = "Unknown Effect Type"
+MEDIUM = "medium"
+RANGE_REFINEMENT = "range refinement"
+
+# Units as the pages write them directly after a number.
+UNIT_NAMES = {"semitones": None, "cents": "cent"}
+
 # Parameter names whose wording differs between the page facts and the template titles.
 NAME_ALIASES = {"cutofffreq": "cutofffreqoffset"}
 
@@ -260,6 +273,7 @@ class Row:
     max: int | None
     display: str
     confidence: str
+    note: str = ""
 
 
 @dataclass
@@ -305,8 +319,9 @@ def parse_int_field(text):
 def read_rows(path):
     rows = {}
     with open(path, encoding="utf-8") as f:
-        header = f.readline().rstrip("\n").split("\t")
-        for line in f:
+        lines = [line for line in f if not line.startswith("#")]
+        header = lines[0].rstrip("\n").split("\t")
+        for line in lines[1:]:
             cells = line.rstrip("\n").split("\t")
             rec = dict(zip(header, cells))
             mins = parse_int_field(rec["min"])
@@ -322,12 +337,56 @@ def read_rows(path):
                 max=max(maxs) if maxs else None,
                 display=rec["display"],
                 confidence=rec.get("confidence", ""),
+                note=rec.get("note", ""),
             )
             page_rows = rows.setdefault(row.page, [])
             if row.display == "as above" and page_rows:
                 row.display = page_rows[-1].display
             page_rows.append(row)
     return rows
+
+
+def merge_family(rows, family):
+    """Applies the family lines to the page lines: a medium line gives an open line of the same
+    name (or, failing that, the page's first unnamed open line) its number, range and display and
+    refines the line of the same number; a low line only narrows the range of the line of its
+    number when it is a range refinement. Returns the number of lines applied."""
+    applied = 0
+    for page, frows in family.items():
+        prow = rows.setdefault(page, [])
+        for f in frows:
+            medium = f.confidence == MEDIUM
+            refinement = RANGE_REFINEMENT in f.note
+            if not medium and not refinement:
+                continue
+            same = [r for r in prow if r.index == f.index]
+            if same:
+                r = same[0]
+                r.min, r.max = f.min, f.max
+                if medium:
+                    r.display = f.display
+                applied += 1
+                continue
+            if not medium:
+                continue
+            open_rows = [r for r in prow if r.index is None]
+            named = [r for r in open_rows
+                     if not is_unnamed(r.name) and norm(clean_name(r.name)) == norm(f.name)]
+            unnamed = [r for r in open_rows if is_unnamed(r.name)]
+            if named:
+                target = named[0]
+            elif unnamed:
+                target = unnamed[0]
+                target.name = f.name
+            else:
+                warn(f"{page} {f.name}: no open line for family parameter {f.index}, added")
+                target = Row(page, f.name, None, None, None, "", MEDIUM)
+                prow.append(target)
+            target.index, target.min, target.max = f.index, f.min, f.max
+            target.display = f.display
+            target.confidence = MEDIUM
+            applied += 1
+    return applied
 
 
 def clean_name(raw):
@@ -380,6 +439,15 @@ def find_row(rows, title, eq_template, used):
 
 def load_tables(tables_dir):
     tables = {}
+    # Tables of the same effect family (list, raw, display, unit, ...): the list's unit.
+    family = os.path.join(os.path.dirname(os.path.abspath(tables_dir)), "family_tables.tsv")
+    if os.path.exists(family):
+        with open(family, encoding="utf-8") as f:
+            for line in f:
+                cells = line.rstrip("\n").split("\t")
+                if line.startswith("#") or len(cells) < 4 or cells[0] == "list":
+                    continue
+                tables[cells[0]] = cells[3] if cells[3] != "none" else ""
     for fname in os.listdir(tables_dir):
         if not fname.endswith(".tsv"):
             continue
@@ -452,7 +520,7 @@ def display_format(display, lo, hi, tables, lists, row):
         return fmt(multi=int(m.group(1)), metric=m.group(2))
     m = re.match(r"^value([+-]\d+)(?:\s+([A-Za-z%]+))?", d)
     if m:
-        return fmt(offset=int(m.group(1)), metric=m.group(2))
+        return fmt(offset=int(m.group(1)), metric=UNIT_NAMES.get(m.group(2), m.group(2)))
     m = re.match(r"^([+-]?\d+)\.\.([+-]?\d+)(?:\s*(%))?", d)
     if m:
         a, b = int(m.group(1)), int(m.group(2))
@@ -524,6 +592,9 @@ def expand(name, templates):
 
 def build(effects_dir, lists_dir):
     rows = read_rows(os.path.join(effects_dir, "effect_params.tsv"))
+    family_path = os.path.join(effects_dir, "family_params.tsv")
+    if os.path.exists(family_path):
+        merge_family(rows, read_rows(family_path))
     tables = load_tables(os.path.join(effects_dir, "tables"))
     lists = {f.rsplit(".", 1)[0] for f in os.listdir(lists_dir)} if os.path.isdir(lists_dir) else set()
     lists = {name for name in lists if name == "PAN"}
@@ -667,6 +738,13 @@ def render(templates, pages):
                 out.append(element("col", [], "\t\t"))
             out += block
         out.append("\t</section>")
+    out.append(f'\t<section value="{UNKNOWN_PAGE_VALUE}" title="{UNKNOWN_PAGE_TITLE}">')
+    for n in range(1, PARAMS_PER_PAGE + 1):
+        if n > 1 and (n - 1) % 8 == 0:
+            out.append(element("col", [], "\t\t"))
+        out.append(element("edit", [("title", f"Param {n}"), ("index", str(n)), ("size", "2"),
+                                    ("min", "0"), ("max", str(TWO_BYTE_MAX))], "\t\t"))
+    out.append("\t</section>")
     out.append("</section>")
     return "\n".join(out) + "\n"
 

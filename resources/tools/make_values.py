@@ -63,7 +63,10 @@ EFFECT_TABLES = [
 
 # Display tables whose contents are not known: written empty ("Total=0"), so a control that names
 # one shows the plain number.
-UNKNOWN_TABLES = ["WahRelease", "tb_srvt_p", "disp_len", "tb_dly740", "tb_dly1480"]
+UNKNOWN_TABLES = ["tb_srvt_p", "disp_len", "tb_dly740", "tb_dly1480"]
+# Display tables taken from effects/family_tables.tsv (the same effect family on other
+# instruments), rows of medium confidence only.
+FAMILY_TABLES = ["WahRelease"]
 
 # Lists with no known entries and no known range: written empty for the same reason.
 UNKNOWN_LISTS = ["FOOT_SWITCH", "AB_DEST"]
@@ -71,9 +74,45 @@ UNKNOWN_LISTS = ["FOOT_SWITCH", "AB_DEST"]
 ARP_PRESET_LAST = 1786          # presets 0..1786
 ARP_USER_FIRST = 8192           # users 8192..8447
 ARP_USER_COUNT = 256
-ARP_NONE = 0x3FFF               # 7F 7F, the value of an unused arpeggio slot
 WAVE_LAST = 1859                # waves 1..1859, entry 0 is the test wave
 OUTPUT_COUNT = 26
+
+# The 128 program names of the General MIDI Level 1 sound set, program 1 first.
+GM_NAMES = [
+    "Acoustic Grand Piano", "Bright Acoustic Piano", "Electric Grand Piano", "Honky-tonk Piano",
+    "Electric Piano 1", "Electric Piano 2", "Harpsichord", "Clavi",
+    "Celesta", "Glockenspiel", "Music Box", "Vibraphone",
+    "Marimba", "Xylophone", "Tubular Bells", "Dulcimer",
+    "Drawbar Organ", "Percussive Organ", "Rock Organ", "Church Organ",
+    "Reed Organ", "Accordion", "Harmonica", "Tango Accordion",
+    "Acoustic Guitar (nylon)", "Acoustic Guitar (steel)", "Electric Guitar (jazz)",
+    "Electric Guitar (clean)", "Electric Guitar (muted)", "Overdriven Guitar",
+    "Distortion Guitar", "Guitar harmonics",
+    "Acoustic Bass", "Electric Bass (finger)", "Electric Bass (pick)", "Fretless Bass",
+    "Slap Bass 1", "Slap Bass 2", "Synth Bass 1", "Synth Bass 2",
+    "Violin", "Viola", "Cello", "Contrabass",
+    "Tremolo Strings", "Pizzicato Strings", "Orchestral Harp", "Timpani",
+    "String Ensemble 1", "String Ensemble 2", "SynthStrings 1", "SynthStrings 2",
+    "Choir Aahs", "Voice Oohs", "Synth Voice", "Orchestra Hit",
+    "Trumpet", "Trombone", "Tuba", "Muted Trumpet",
+    "French Horn", "Brass Section", "SynthBrass 1", "SynthBrass 2",
+    "Soprano Sax", "Alto Sax", "Tenor Sax", "Baritone Sax",
+    "Oboe", "English Horn", "Bassoon", "Clarinet",
+    "Piccolo", "Flute", "Recorder", "Pan Flute",
+    "Blown Bottle", "Shakuhachi", "Whistle", "Ocarina",
+    "Lead 1 (square)", "Lead 2 (sawtooth)", "Lead 3 (calliope)", "Lead 4 (chiff)",
+    "Lead 5 (charang)", "Lead 6 (voice)", "Lead 7 (fifths)", "Lead 8 (bass + lead)",
+    "Pad 1 (new age)", "Pad 2 (warm)", "Pad 3 (polysynth)", "Pad 4 (choir)",
+    "Pad 5 (bowed)", "Pad 6 (metallic)", "Pad 7 (halo)", "Pad 8 (sweep)",
+    "FX 1 (rain)", "FX 2 (soundtrack)", "FX 3 (crystal)", "FX 4 (atmosphere)",
+    "FX 5 (brightness)", "FX 6 (goblins)", "FX 7 (echoes)", "FX 8 (sci-fi)",
+    "Sitar", "Banjo", "Shamisen", "Koto",
+    "Kalimba", "Bag pipe", "Fiddle", "Shanai",
+    "Tinkle Bell", "Agogo", "Steel Drums", "Woodblock",
+    "Taiko Drum", "Melodic Tom", "Synth Drum", "Reverse Cymbal",
+    "Guitar Fret Noise", "Breath Noise", "Seashore", "Bird Tweet",
+    "Telephone Ring", "Helicopter", "Applause", "Gunshot",
+]
 FILTER_COUNT = 19
 CTRL_DEST_COUNT = 69            # destinations 00..44 hex
 CONTROLLER_LAST = 95            # control change numbers 0..95
@@ -143,6 +182,22 @@ def effect_table(data, name):
     return plain(name, [str(i) for i in range(first)] + labels)
 
 
+def family_table(data, name):
+    path = os.path.join(data, "effects", "family_tables.tsv")
+    labels = {}
+    for cells in fact_rows(path):
+        if cells[0] != name:
+            continue
+        need(len(cells) >= 6 and cells[5].strip() == "medium", "%s: row %r" % (path, cells))
+        label = cells[2].strip()
+        need(label and "," not in label, "%s: unusable label %r" % (path, label))
+        labels[int(cells[1])] = label
+    need(labels, "%s: no rows for %s" % (path, name))
+    last = max(labels)
+    # Raw values below the table are labelled by number, so that entry i belongs to raw value i.
+    return plain(name, [labels.get(i, str(i)) for i in range(last + 1)])
+
+
 def effect_types(data):
     """Effect type rows per block: block -> list of (msb, lsb, name)."""
     path = os.path.join(data, "effects", "effect_types.tsv")
@@ -188,7 +243,8 @@ def arp_types():
     entries += ["%04X,Preset %04d" % (n, n) for n in range(1, ARP_PRESET_LAST + 1)]
     entries += ["%04X,User %04d" % (n, n)
                 for n in range(ARP_USER_FIRST, ARP_USER_FIRST + ARP_USER_COUNT)]
-    entries.append("%04X,%d" % (ARP_NONE, ARP_NONE))
+    # Nothing else is an arpeggio type: a slot holding another number (the 7F 7F the initial
+    # performance writes) is shown as an unknown value, not as an entry.
     return type_list("ARPType", entries)
 
 
@@ -208,9 +264,10 @@ def detune(data):
 
 
 def eq_frequency():
-    # Only the first label is known; the others show the raw value (two 7-bit groups).
+    # Only the first label is known; the others carry their raw value (two 7-bit groups) and no
+    # label, so the editor shows the raw number without a unit.
     entries = ["00,00,0.014"]
-    entries += ["%02X,%02X,%d" % (n >> 7, n & 0x7F, n) for n in range(1, 256)]
+    entries += ["%02X,%02X," % (n >> 7, n & 0x7F) for n in range(1, 256)]
     return type_list("EQFrequency", entries)
 
 
@@ -220,7 +277,7 @@ def size1(name, entries):
 
 def output_list():
     # Known: value 0 is "L&R" and entry 1 is value 8 ("asnL&R"). The other values are taken to be
-    # 1..25 without 8, in rising order, each labelled by its number.
+    # 1..25 without 8, in rising order, without a label: the editor shows their numbers.
     known = {0: "00,L&R", 1: "08,asnL&R"}
     others = [v for v in range(OUTPUT_COUNT) if v not in (0, 8)]
     entries = []
@@ -228,13 +285,13 @@ def output_list():
         if i in known:
             entries.append(known[i])
         else:
-            v = others.pop(0)
-            entries.append("%02d,%02d" % (v, v))
+            entries.append("%02d," % others.pop(0))
     return size1("OUTPUT", entries)
 
 
 def filters():
-    entries = ["%d,%d" % (n, n) for n in range(FILTER_COUNT)]
+    # Only entry 1 is known; the others carry their number and no label.
+    entries = ["%d," % n for n in range(FILTER_COUNT)]
     entries[1] = "1,LPF24A"
     return size1("FILTERS", entries)
 
@@ -269,9 +326,11 @@ def build(data):
         Section("VOICES_USER_ALL", [("Total", 6), ("Size", 2)],
                 VOICE_BANKS[7:9] + VOICE_BANKS[11:12] + PLG_BANKS),
     ]
-    # Program names of the preset banks are read from the instrument; the lists only fix the
-    # program count.
-    for name in ["GM", "PRE1", "PRE2", "PRE3", "PRE4", "PRE5", "PRE6", "DR:PRE", "DR:GM"]:
+    # The GM bank follows the General MIDI Level 1 sound set. Program names of the other preset
+    # banks are read from the instrument; the lists only fix the program count.
+    need(len(GM_NAMES) == 128 and all("," not in n for n in GM_NAMES), "GM names")
+    sections.append(plain("GM", GM_NAMES))
+    for name in ["PRE1", "PRE2", "PRE3", "PRE4", "PRE5", "PRE6", "DR:PRE", "DR:GM"]:
         sections.append(placeholder(name, 128))
     sections += [placeholder("DR:USER", 32), placeholder("SAMPLE", 128), placeholder("MIX", 16)]
     sections += [
@@ -283,6 +342,8 @@ def build(data):
     ]
     for name in EFFECT_TABLES:
         sections.append(effect_table(data, name))
+    for name in FAMILY_TABLES:
+        sections.append(family_table(data, name))
     for name in UNKNOWN_TABLES + UNKNOWN_LISTS:
         sections.append(placeholder(name, 0))
     sections += [

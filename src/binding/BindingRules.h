@@ -45,6 +45,10 @@ bool PassesCondition(const std::string &condition, const std::string &conditionW
 /// group, and requestId 0 or the control's request id.
 bool MatchesRequest(const ItemInfo &info, int group, int requestId);
 
+/// The "value" of the page a selector opens while its value is unknown: a page that shows every
+/// parameter by number, so the unknown kind stays editable.
+inline constexpr const char *kUnknownPageValue = "unknown";
+
 /// What a page opened by value gets: the panel's base address and the selector text that picks
 /// the "section" child by its "value" attribute.
 struct PageOpening

@@ -1,5 +1,6 @@
 #include "binding/CEditBinding.h"
 
+#include "device/Categories.h"
 #include "device/IParameterSink.h"
 #include "device/ParameterLocate.h"
 
@@ -20,6 +21,22 @@ void CEditBinding::LoadValueList(const CIniFile *store)
     m_info.max = MaximumForList(m_info.max, m_info.parameter, m_info.format.valueList);
 }
 
+std::string CEditBinding::DisplayText() const
+{
+    if (m_unknownRaw) {
+        return UnknownValueText(*m_unknownRaw, m_info.parameter.ByteCount());
+    }
+    return m_info.format.GetDisplayText(Value());
+}
+
+std::string CEditBinding::ToolTip() const
+{
+    if (!m_info.tip.empty() || m_info.format.items != kCategoriesList || m_unknownRaw) {
+        return m_info.tip;
+    }
+    return CategoryFullName(m_info.format.GetDisplayText(Value()));
+}
+
 std::string CEditBinding::Text() const
 {
     return m_learning ? "[key]" : DisplayText();
@@ -33,7 +50,8 @@ bool CEditBinding::Receive(const CMidiBuffer &message)
     }
     long long result = *raw;
     const MidiValueVector &values = Values();
-    if (m_info.combo && !values.Empty() && EntryCarriesNumbers(values[0])) {
+    const bool listed = m_info.combo && !values.Empty();
+    if (listed && EntryCarriesNumbers(values[0])) {
         result = ComboIndexFromRaw(values, result);
     }
     m_parameter.SetFullValue(result);
@@ -42,7 +60,20 @@ bool CEditBinding::Receive(const CMidiBuffer &message)
         // replace it, or the end of a drag would send the stale value back.
         return true;
     }
-    SetValue(static_cast<int>(m_parameter.Masked(result)), false);
+    const long long shown = result == -1 ? -1 : m_parameter.Masked(result);
+    if (listed && (shown < m_info.min || shown > m_info.max ||
+                   static_cast<std::size_t>(shown) >= values.Size())) {
+        // Clamping would show (and a later send would repeat) an entry the instrument does not
+        // hold; the value stays what it is until the musician picks one.
+        const bool changed = !m_unknownRaw || *m_unknownRaw != m_parameter.Masked(*raw);
+        m_unknownRaw = m_parameter.Masked(*raw);
+        m_parameter.SetValue(-1);
+        if (changed && m_panel != nullptr) {
+            m_panel->UpdateEnables(m_info.title);
+        }
+        return true;
+    }
+    SetValue(static_cast<int>(shown), false);
     return true;
 }
 
@@ -51,7 +82,9 @@ bool CEditBinding::SetValue(int value, bool send)
     m_parameter.SetPendingValue(value);
     m_learning = false;
     value = ClampValue(value, m_info.min, m_info.max);
-    if (value == Value() && !send) {
+    const bool wasUnknown = m_unknownRaw.has_value();
+    m_unknownRaw.reset();
+    if (value == Value() && !send && !wasUnknown) {
         return false;
     }
     m_parameter.SetValue(value);
@@ -154,7 +187,20 @@ std::optional<ValueMenu> CEditBinding::BuildMenu() const
     if (!m_info.combo || Values().Empty()) {
         return std::nullopt;
     }
-    return BuildValueMenu(Values(), m_info.min, m_info.max, Value());
+    ValueMenu menu = BuildValueMenu(Values(), m_info.min, m_info.max, Value());
+    if (m_info.format.items == kCategoriesList) {
+        for (ValueMenuEntry &entry : menu.entries) {
+            entry.text = CategoryMenuText(entry.text);
+        }
+    }
+    if (m_unknownRaw) {
+        ValueMenuEntry unknown;
+        unknown.text = EscapeMenuText(DisplayText());
+        unknown.id = kUnknownValueMenuId;
+        unknown.checked = true;
+        menu.entries.insert(menu.entries.begin(), std::move(unknown));
+    }
+    return menu;
 }
 
 void CEditBinding::ChooseMenuItem(int id)
@@ -178,10 +224,15 @@ EditContextAction CEditBinding::ContextAction() const
     return EditContextAction::None;
 }
 
-std::optional<PageOpening> CEditBinding::PageToOpen(int openerAddressOffset) const
+std::optional<PageOpening> CEditBinding::PageToOpen(int openerAddressOffset,
+                                                    const std::string &subsection) const
 {
-    return ComputePageOpening(EffectiveAddress(), Value(), Values(), openerAddressOffset,
-                              m_info.subsection);
+    std::optional<PageOpening> page = ComputePageOpening(
+        EffectiveAddress(), m_unknownRaw ? 0 : Value(), Values(), openerAddressOffset, subsection);
+    if (page && m_unknownRaw) {
+        page->selectorText = kUnknownPageValue;
+    }
+    return page;
 }
 
 bool CEditBinding::StartLearning()

@@ -53,8 +53,11 @@ class CEditBinding
     bool IsCombo() const { return m_info.combo; }
     int EffectiveAddress() const { return m_info.parameter.EffectiveAddress(); }
 
-    /// Current value, -1 until received or set.
+    /// Current value, -1 until received or set, and while the received value is unknown.
     int Value() const { return m_parameter.Value(); }
+    /// The raw value last received when no entry of the control's list within min..max holds
+    /// it; nullopt once a known value is received or any value is set.
+    std::optional<long long> UnknownRaw() const { return m_unknownRaw; }
     /// What the instrument last reported for the whole parameter (0 until then).
     long long FullValue() const { return m_parameter.FullValue(); }
     /// The last value given to SetValue.
@@ -62,18 +65,24 @@ class CEditBinding
     /// The value other controls are enabled by: the current value.
     int EnablingValue() const { return Value(); }
 
-    /// The display text of the current value.
-    std::string DisplayText() const { return m_info.format.GetDisplayText(Value()); }
+    /// The display text of the current value; for an unknown value UnknownValueText (the raw
+    /// value as "Unknown (hh ll)", or its number for one-byte parameters).
+    std::string DisplayText() const;
     /// What the control shows: "[key]" while learning, else DisplayText().
     std::string Text() const;
+    /// The tooltip: the item description's "tip"; without one, for the category list, the full
+    /// name of the current category ("Synth Pad"); else "".
+    std::string ToolTip() const;
     /// The window text: the title, a blank and Text().
     std::string AccessibleText() const { return m_info.title + " " + Text(); }
 
     /// Takes the value from a received message when it carries the parameter: a combo whose
     /// list carries numbers maps the pair to an entry index; the result becomes the full value,
-    /// masked when a mask is set, then is shown (clamped) without sending. While a deferred value
-    /// waits to be sent only the full value is taken. Returns true when the message carried the
-    /// parameter.
+    /// masked when a mask is set, then is shown (clamped) without sending. A value of a combo
+    /// that no entry within min..max holds (a pair no entry carries, or a position beyond the
+    /// list) is kept as UnknownRaw and shown as what it is, never as another entry; nothing is
+    /// sent. While a deferred value waits to be sent only the full value is taken. Returns true
+    /// when the message carried the parameter.
     bool Receive(const CMidiBuffer &message);
 
     /// Shows a value and, with send, sends it: ends learning; clamps; stops when unchanged and not
@@ -120,16 +129,26 @@ class CEditBinding
     /// Whether the combo's lower (next) arrow can act: a value below max.
     bool CanStepDown() const { return Value() != m_info.max; }
 
-    /// The value list menu of a combo (nullopt when it is not a combo or has no list).
+    /// The value list menu of a combo (nullopt when it is not a combo or has no list). An
+    /// unknown value is offered as the checked first item (kUnknownValueMenuId). Categories read
+    /// with their full names ("Pd — Synth Pad").
     std::optional<ValueMenu> BuildMenu() const;
-    /// A menu choice with id: SetValue (id - 1, true).
+    /// A menu choice with id: SetValue (id - 1, true); the unknown item and ids below 1 change
+    /// nothing.
     void ChooseMenuItem(int id);
 
     /// What the context menu does for this edit.
     EditContextAction ContextAction() const;
     /// The page a context menu or a linked button opens with this edit as selector, with
-    /// openerAddressOffset added to the base; nullopt while there is no value.
-    std::optional<PageOpening> PageToOpen(int openerAddressOffset) const;
+    /// openerAddressOffset added to the base; nullopt while there is no value. For an unknown
+    /// value the page is the one whose value is kUnknownPageValue (every parameter by number).
+    std::optional<PageOpening> PageToOpen(int openerAddressOffset) const
+    {
+        return PageToOpen(openerAddressOffset, m_info.subsection);
+    }
+    /// The same with the subsection (selector text form) of the opener.
+    std::optional<PageOpening> PageToOpen(int openerAddressOffset,
+                                          const std::string &subsection) const;
 
     /// Enters learning when note or velocity is set. Returns whether it did.
     bool StartLearning();
@@ -159,4 +178,5 @@ class CEditBinding
     CParameterValue m_parameter;
     bool m_learning = false;
     CTapTempo m_taps;
+    std::optional<long long> m_unknownRaw;
 };

@@ -52,12 +52,36 @@ std::string ValueFormat::GetDisplayText(int value) const
             text.insert(0, "+");
         }
     } else if (value >= 0 && static_cast<std::size_t>(value) < valueList.Size()) {
-        text = valueList[static_cast<std::size_t>(value)].label + metric;
+        const std::string &label = valueList[static_cast<std::size_t>(value)].label;
+        text = label.empty() ? EntryText(valueList, value) : label + metric;
     }
     if (numbers > 0) {
         char prefix[64];
         std::snprintf(prefix, sizeof prefix, "%0*d ", numbers, value);
         text.insert(0, prefix);
     }
+    return text;
+}
+
+std::string EntryText(const MidiValueVector &values, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= values.Size()) {
+        return "";
+    }
+    const MidiValue &entry = values[static_cast<std::size_t>(index)];
+    if (!entry.label.empty()) {
+        return entry.label;
+    }
+    return std::to_string(entry.IsValid() ? entry.Get14Bit() : index);
+}
+
+std::string UnknownValueText(long long raw, int byteCount)
+{
+    if (byteCount < 2) {
+        return std::to_string(raw);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "Unknown (%02X %02X)",
+                  static_cast<unsigned>((raw >> 7) & 0x7F), static_cast<unsigned>(raw & 0x7F));
     return text;
 }

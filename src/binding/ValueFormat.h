@@ -26,10 +26,21 @@ struct ValueFormat
     void LoadValueList(const CIniFile *store);
 
     /// The text a control shows for a raw value: "" for -1 (no value yet); with a value list the
-    /// label of entry value followed by the metric ("" outside the list); otherwise
+    /// label of entry value followed by the metric ("" outside the list; an entry whose label is
+    /// not known shows its number without the metric, see EntryText); otherwise
     /// (offset + value) / divide * multi in single precision, with one decimal when divide is
     /// above 0, followed by the metric and, when offset is negative and the result positive,
     /// preceded by "+". With numbers n > 0 the raw value, n digits with leading zeros, and a
     /// blank come first.
     std::string GetDisplayText(int value) const;
 };
+
+/// The text of entry index of values: its label, or, when the label is empty (not known), the
+/// number the entry stands for: its 14-bit number high * 128 + low when it carries numbers, else
+/// its index. "" outside the list.
+std::string EntryText(const MidiValueVector &values, int index);
+
+/// The text of a raw value that no entry of its list holds: "Unknown (hh ll)" with the two 7-bit
+/// groups in upper-case hexadecimal when the parameter has two or more data bytes, else the
+/// plain decimal number.
+std::string UnknownValueText(long long raw, int byteCount);

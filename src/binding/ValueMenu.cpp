@@ -1,5 +1,7 @@
 #include "binding/ValueMenu.h"
 
+#include "binding/ValueFormat.h"
+
 #include <map>
 
 namespace {
@@ -9,10 +11,7 @@ constexpr std::size_t kSubmenuItems = 256;
 
 std::string LabelOf(const MidiValueVector &values, int value)
 {
-    if (value < 0 || static_cast<std::size_t>(value) >= values.Size()) {
-        return "";
-    }
-    return values[static_cast<std::size_t>(value)].label;
+    return EntryText(values, value);
 }
 
 void Append(std::vector<ValueMenuEntry> &menu, ValueMenuEntry entry)

@@ -1,6 +1,7 @@
 #include "device/CBankMenu.h"
 
 #include "device/BankVector.h"
+#include "device/Categories.h"
 #include "device/IBankNames.h"
 #include "device/Patch.h"
 
@@ -106,7 +107,7 @@ void CBankMenu::BuildCategoryMenu(const IBankNames &bankNames, const Patch &curr
                 categories.push_back(category);
                 MenuItem submenu;
                 submenu.isSubmenu = true;
-                submenu.text = category;
+                submenu.text = CategoryMenuText(category);
                 submenu.checked = category == currentCategory;
                 m_items.push_back(std::move(submenu));
             }

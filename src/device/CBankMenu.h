@@ -39,7 +39,8 @@ class CBankMenu
     /// holds fewer than two banks. Program items read "A01  name", the current one checked, a
     /// new column every 32 programs. Empty names in banks become "---".
     void BuildBankMenu(const IBankNames &bankNames, const Patch &current, BankVector &banks);
-    /// Rebuilds the menu with one submenu per category, in the order of first use, each holding
+    /// Rebuilds the menu with one submenu per category (texts: CategoryMenuText, as
+    /// "Pd — Synth Pad"), in the order of first use, each holding
     /// the programs of every bank in that category as "BANK:name" (the current patch checked, a
     /// new column every 32 items). The programs of a bank are listed up to its first name without
     /// a category. The submenu of the current patch's category is checked. Empty names in banks

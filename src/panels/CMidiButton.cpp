@@ -39,9 +39,7 @@ void CMidiButton::OnClick()
             const auto *edit = dynamic_cast<const CMidiEdit *>(m_linked);
             if (edit != nullptr && edit->Binding() != nullptr) {
                 const CEditBinding &selector = *edit->Binding();
-                const auto page =
-                    ComputePageOpening(selector.EffectiveAddress(), selector.Value(),
-                                       selector.Values(), m_info.addressOffset, m_info.subsection);
+                const auto page = selector.PageToOpen(m_info.addressOffset, m_info.subsection);
                 if (page) {
                     CPanelDlg::Reopen(m_page, *m_panel, m_info, page->baseAddress,
                                       page->selectorText);

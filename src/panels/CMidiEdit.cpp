@@ -94,6 +94,13 @@ void CMidiEdit::SetValueDeferred(int value)
     Changed();
 }
 
+void CMidiEdit::OnChanged()
+{
+    if (m_binding) {
+        setToolTip(QString::fromStdString(m_binding->ToolTip()));
+    }
+}
+
 void CMidiEdit::ResetToDefault()
 {
     if (m_binding && m_binding->ResetToDefault()) {

@@ -53,6 +53,8 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     HotArrow GetHotArrow() const { return m_hotArrow; }
 
   protected:
+    /// Keeps the tooltip with the value (the full name of a category).
+    void OnChanged() override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -2,6 +2,7 @@
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
 #include "device/CBankMenu.h"
+#include "device/Categories.h"
 #include "device/Patch.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,9 @@ TEST_F(BankMenuTest, CategoriesGatherAllBanksInOrderOfFirstUse)
         EXPECT_TRUE(submenu.isSubmenu);
         categories.push_back(submenu.text);
     }
-    EXPECT_EQ(categories, (std::vector<std::string>{"Ap", "Kb", "Gt", "Ld"}));
+    EXPECT_EQ(categories,
+              (std::vector<std::string>{"Ap \u2014 Acoustic Piano", "Kb \u2014 Keyboard",
+                                        "Gt \u2014 Guitar", "Ld \u2014 Synth Lead"}));
 
     ASSERT_EQ(top[0].items.size(), 3U);
     EXPECT_EQ(top[0].items[0].text, "PRE1:Ap:Full Grand");
@@ -244,6 +247,32 @@ TEST_F(BankMenuTest, CategoryColumnsCountItemsAcrossBanks)
     EXPECT_EQ(brass[30].text, "USER1:Br:0");
     EXPECT_FALSE(m_menu.Items()[0].checked) << "GM program 0 has no category";
 }
+
+struct CategoryTextCase
+{
+    const char *name;
+    std::string code;
+    std::string menuText;
+};
+
+class CategoryTextTest : public testing::TestWithParam<CategoryTextCase>
+{};
+
+TEST_P(CategoryTextTest, MenusNameTheCategory)
+{
+    EXPECT_EQ(CategoryMenuText(GetParam().code), GetParam().menuText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CategoryTextTest,
+    testing::Values(CategoryTextCase{"SynthPad", "Pd", "Pd \u2014 Synth Pad"},
+                    CategoryTextCase{"FirstCategory", "Ap", "Ap \u2014 Acoustic Piano"},
+                    CategoryTextCase{"LastCategory", "Co", "Co \u2014 Combination"},
+                    CategoryTextCase{"ReedPipe", "Rp", "Rp \u2014 Reed/Pipe"},
+                    CategoryTextCase{"NoCategoryStaysCode", "--", "--"},
+                    CategoryTextCase{"UnknownCodeStaysCode", "Xx", "Xx"},
+                    CategoryTextCase{"CaseMatters", "pd", "pd"}),
+    CaseName());
 
 struct CommandCase
 {

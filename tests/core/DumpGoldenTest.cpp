@@ -95,4 +95,35 @@ TEST_F(DumpGoldenTest, DumpAndDiffTextsStayAsRecorded)
     EXPECT_EQ(golden::Compare("diff.golden.txt", diff), "");
 }
 
+// A chorus type no list names (05 30) as every screen of the editor shows it: as what it is, and
+// with a page that offers its sixteen parameters by number over the raw two-byte range.
+TEST_F(DumpGoldenTest, UnknownChorusTypeIsShownAsItIsWithEveryParameterByNumber)
+{
+    const std::vector<DumpParameter> dump = Dump("F0 43 10 7F 00 30 02 00 05 30 F7");
+    std::vector<std::string> typeTexts;
+    std::vector<std::string> pageTitles;
+    std::vector<int> pageAddresses;
+    for (const DumpParameter &parameter : dump) {
+        if (parameter.address == 0x300200) {
+            typeTexts.push_back(parameter.text);
+        }
+        if (parameter.section == "Chorus:Unknown Effect Type") {
+            pageTitles.push_back(parameter.title);
+            pageAddresses.push_back(parameter.address);
+        }
+    }
+    ASSERT_FALSE(typeTexts.empty());
+    for (const std::string &text : typeTexts) {
+        EXPECT_EQ(text, "Unknown (05 30)");
+    }
+    std::vector<std::string> titles;
+    std::vector<int> addresses;
+    for (int i = 1; i <= 16; ++i) {
+        titles.push_back("Param " + std::to_string(i));
+        addresses.push_back(0x300200 + 2 * i);
+    }
+    EXPECT_EQ(pageTitles, titles);
+    EXPECT_EQ(pageAddresses, addresses);
+}
+
 } // namespace

@@ -72,8 +72,8 @@ TEST_P(EditReceiveTest, TakesItsOwnParameter)
     EXPECT_EQ(f.edit->Value(), c.value);
     EXPECT_EQ(f.edit->FullValue(), c.full);
     EXPECT_EQ(f.edit->Text(), c.text);
-    // Receiving never sends; a shown value updates the enabling of dependants.
-    EXPECT_EQ(f.log.Take(), c.value == -1 ? Lines{} : Lines{"enables T"});
+    // Receiving never sends; a shown value, known or not, updates the enabling of dependants.
+    EXPECT_EQ(f.log.Take(), c.text.empty() ? Lines{} : Lines{"enables T"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,14 +119,46 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     2,
                     "Large Hall"},
-        ReceiveCase{"ComboPairNotInListShowsFirst",
+        ReceiveCase{"ComboPairNotInListShownAsItIs",
                     R"(<combo title="T" address="300100" size="2" items="REVERB_TYPES"/>)",
                     0x300100,
                     {0x05, 0x05},
                     true,
-                    0,
                     -1,
-                    "No Effect"},
+                    -1,
+                    "Unknown (05 05)"},
+        ReceiveCase{"ComboPairWithHighBitsShownInSevenBitGroups",
+                    R"(<combo title="T" address="300100" size="2" items="REVERB_TYPES"/>)",
+                    0x300100,
+                    {0x7F, 0x7F},
+                    true,
+                    -1,
+                    -1,
+                    "Unknown (7F 7F)"},
+        ReceiveCase{"OneByteNumberedListShowsTheNumber",
+                    R"(<combo title="T" address="300101" items="PAN"/>)",
+                    0x300101,
+                    {9},
+                    true,
+                    -1,
+                    -1,
+                    "9"},
+        ReceiveCase{"OneByteLabelsBeyondTheListShowTheNumber",
+                    R"(<combo title="T" address="300100" items="a|b|c"/>)",
+                    0x300100,
+                    {7},
+                    true,
+                    -1,
+                    7,
+                    "7"},
+        ReceiveCase{"EntryBeyondTheMaximumShowsTheNumber",
+                    R"(<combo title="T" address="300100" items="a|b|c" max="1"/>)",
+                    0x300100,
+                    {2},
+                    true,
+                    -1,
+                    2,
+                    "2"},
         ReceiveCase{"ComboOnLabelsTakesIndex",
                     R"(<combo title="T" address="300100" items="a|b|c"/>)",
                     0x300100,
@@ -582,6 +614,71 @@ TEST(EditPageTest, EffectTypeComboOpensItsPage)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->baseAddress, 0x300102);
     EXPECT_EQ(page->selectorText, "0108");
+}
+
+const char *const kReverbType =
+    R"(<combo title="Type" address="300100" size="2" items="REVERB_TYPES" )"
+    R"(section="Effects Parameters" subsection="hex"/>)";
+
+TEST(EditUnknownValueTest, UnknownTypeOpensThePageOfNumberedParameters)
+{
+    EditFixture f(kReverbType);
+    f.Receive(0x300100, {0x05, 0x30});
+    const std::optional<PageOpening> page = f.edit->PageToOpen(2);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->baseAddress, 0x300102);
+    EXPECT_EQ(page->selectorText, kUnknownPageValue);
+}
+
+TEST(EditUnknownValueTest, MenuOffersTheUnknownValueCheckedAndChoosingItSendsNothing)
+{
+    EditFixture f(kReverbType);
+    f.Receive(0x300100, {0x05, 0x30});
+    const std::optional<ValueMenu> menu = f.edit->BuildMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->entries.size(), 5u);
+    EXPECT_EQ(menu->entries[0].text, "Unknown (05 30)");
+    EXPECT_EQ(menu->entries[0].id, kUnknownValueMenuId);
+    for (std::size_t i = 0; i < menu->entries.size(); ++i) {
+        EXPECT_EQ(menu->entries[i].checked, i == 0) << i;
+    }
+    EXPECT_EQ(menu->entries[1].text, "No Effect");
+
+    f.edit->ChooseMenuItem(menu->entries[0].id);
+    EXPECT_EQ(f.log.Take(), Lines{});
+    EXPECT_EQ(f.edit->Text(), "Unknown (05 30)");
+
+    f.edit->ChooseMenuItem(menu->entries[1].id);
+    EXPECT_EQ(f.edit->Text(), "No Effect");
+    EXPECT_EQ(f.log.Take(), (Lines{"enables Type", "modified", "change 300100 0 show",
+                                   "request 300100", "sent 300100"}));
+    EXPECT_EQ(f.edit->BuildMenu()->entries.size(), 4u) << "a picked value ends the unknown one";
+}
+
+TEST(EditUnknownValueTest, KnownValueReceivedLaterIsShown)
+{
+    EditFixture f(kReverbType);
+    f.Receive(0x300100, {0x05, 0x30});
+    f.Receive(0x300100, {0x01, 0x08});
+    EXPECT_EQ(f.edit->Text(), "Large Hall");
+    EXPECT_FALSE(f.edit->UnknownRaw().has_value());
+    EXPECT_EQ(f.edit->PageToOpen(0)->selectorText, "0108");
+}
+
+TEST(EditUnknownValueTest, CategoryMenuAndTooltipNameTheCategory)
+{
+    EditFixture f(R"(<combo title="Cat" address="30000C" items="CATEGORIES"/>)");
+    f.store.LoadText("[CATEGORIES]\nTotal=3\n0=--\n1=Ap\n2=Pd\n");
+    f.edit->LoadValueList(&f.store);
+    f.Receive(0x30000C, {2});
+    EXPECT_EQ(f.edit->Text(), "Pd");
+    EXPECT_EQ(f.edit->ToolTip(), "Synth Pad");
+    const std::optional<ValueMenu> menu = f.edit->BuildMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->entries.size(), 3u);
+    EXPECT_EQ(menu->entries[0].text, "--");
+    EXPECT_EQ(menu->entries[2].text, "Pd \u2014 Synth Pad");
+    EXPECT_EQ(EditFixture(kReverbType).edit->ToolTip(), "");
 }
 
 TEST(EditMenuTest, ChoiceSetsAndSends)

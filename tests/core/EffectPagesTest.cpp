@@ -26,6 +26,8 @@ constexpr int kTwoByteMax = 16383;
 constexpr int kIncludeDepthLimit = 8;
 const std::string kInsertionFlag = "insfx";
 const std::string kDryWet = "Dry/Wet Balance";
+// The page an effect type that no list names opens.
+const std::string kUnknownPage = "unknown";
 
 std::string ReadEffectPages()
 {
@@ -138,6 +140,8 @@ TEST_F(EffectPagesTest, OneRootWithTheTemplatesAndOnePagePerSelectorValue)
         }
         ASSERT_EQ(child->GetName(), "section") << child->GetAttributes();
         const std::string value = child->GetAttribute("value");
+        if (value == kUnknownPage)
+            continue;
         EXPECT_EQ(value.size(), 4u) << child->GetAttributes();
         EXPECT_EQ(value.find_first_not_of("0123456789ABCDEF"), std::string::npos) << value;
         EXPECT_FALSE(child->GetAttribute("title").empty()) << value;
@@ -256,12 +260,82 @@ const PageCase kPageCases[] = {
     {"ChorusMidBandOfEqualizer", "0500", "Chorus 1", "Mid Width", "", 13},
     {"DualRotaryEqualizerAfterOwnControls", "0870", "Dual Rotary Speaker 1", "Low Freq", "", 11},
     {"VDistortionUnknownParametersByNumber", "0910", "V-Distortion", "Param 16", "", 16},
-    {"PitchChangeUnknownPitchByNumber", "0B00", "Pitch Change 1", "Param 1", "", 1},
+    {"PitchChangePitchFromTheEffectFamily", "0B00", "Pitch Change 1", "Pitch", "", 1},
+    {"PitchChangeNoPlaceholderLeft", "0B00", "Pitch Change 1", "Param 1", "", -1},
+    {"TwoWayRotaryTemplateFilledFromTheFamily", "0860", "2Way Rotary Speaker", "Mic L-R Angle", "",
+     12},
+    {"AmpSimRotaryLowConfidenceAmpTypeByNumber", "0853", "Amp Sim + Rotary Speaker", "Param 13", "",
+     13},
+    {"DigitalScratchLowConfidenceRowsByNumber", "0E00", "Digital Scratch", "Param 1", "", 1},
     {"PitchChangeKnownPanKeepsItsName", "0B00", "Pitch Change 1", "Pan1", "", 11},
     {"LoFiDryWetFromInsertionControl", "0D00", "Lo-Fi", "Dry/Wet Balance", "insfx", 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, EffectPageControlTest, ::testing::ValuesIn(kPageCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(EffectPagesTest, UnknownTypePageShowsEverySixteenParametersByNumber)
+{
+    CXmlElement *page = Page(kUnknownPage);
+    ASSERT_NE(page, nullptr);
+    for (const std::string &flag : {std::string(), kInsertionFlag}) {
+        const std::vector<BuiltControl> built = Build(*page, flag);
+        ASSERT_EQ(static_cast<int>(built.size()), kParametersPerPage) << flag;
+        for (int i = 0; i < kParametersPerPage; ++i) {
+            const CXmlElement &node = *built[static_cast<std::size_t>(i)].node;
+            EXPECT_EQ(built[static_cast<std::size_t>(i)].title, "Param " + std::to_string(i + 1));
+            EXPECT_EQ(IntAttribute(node, "index"), i + 1);
+            EXPECT_EQ(IntAttribute(node, "min"), 0);
+            EXPECT_EQ(IntAttribute(node, "max"), kTwoByteMax);
+            EXPECT_EQ(node.GetAttribute("items"), "") << "a raw number, no made-up table";
+        }
+    }
+}
+
+// Ranges the effect family narrows: the delay times of the delay pages, the room size of the
+// early reflections and the phaser stage.
+struct RangeCase
+{
+    const char *name;
+    const char *value;
+    const char *controlTitle;
+    int min;
+    int max;
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EffectRangeTest : public EffectPagesTest, public ::testing::WithParamInterface<RangeCase>
+{};
+
+TEST_P(EffectRangeTest, ControlHasTheFamilyRange)
+{
+    const RangeCase &c = GetParam();
+    CXmlElement *page = Page(c.value);
+    ASSERT_NE(page, nullptr);
+    int matches = 0;
+    for (const BuiltControl &control : Build(*page, kInsertionFlag)) {
+        if (control.title != c.controlTitle)
+            continue;
+        ++matches;
+        EXPECT_EQ(IntAttribute(*control.node, "min"), c.min);
+        EXPECT_EQ(IntAttribute(*control.node, "max"), c.max);
+    }
+    EXPECT_EQ(matches, 1);
+}
+
+const RangeCase kRangeCases[] = {
+    {"DelayLcrTimeL", "0200", "Delay Time L", 1, 14860},
+    {"EchoDelayTimeR2", "0220", "Delay Time R2", 1, 7430},
+    {"EarlyReflectionRoomSize", "0300", "Room size", 0, 44},
+    {"PhaserOneStage", "0700", "Stage", 4, 12},
+    {"AutoPanTwoLfoWave", "0811", "LFO Wave", 0, 28},
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, EffectRangeTest, ::testing::ValuesIn(kRangeCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 struct TypeCase

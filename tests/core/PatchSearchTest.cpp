@@ -6,6 +6,7 @@
 #include "device/BankNameMap.h"
 #include "device/BankVector.h"
 #include "device/MemorySettingsStore.h"
+#include "templates/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,48 @@ TEST(PatchSearchRowTest, LastProgramOfFullBankIsListed)
     EXPECT_EQ(rows[0].program, "128 (H16)");
     EXPECT_EQ(rows[0].value, 0x3F007F);
 }
+
+// The voice banks as the program loads them from its own value lists, with no names read from
+// the instrument: the GM bank is named, the other preset banks are not.
+struct GmCase
+{
+    std::string name;
+    std::string text;
+    std::vector<std::string> expected;
+    std::vector<int> codes;
+};
+
+class GmSearchTest : public testing::TestWithParam<GmCase>
+{};
+
+TEST_P(GmSearchTest, FindsGmVoicesByName)
+{
+    CIniFile store;
+    ASSERT_TRUE(store.LoadFile(CALDERA_SOURCE_DIR "/resources/lists/values.ini"));
+    BankNameMap bankNames;
+    BankVector banks;
+    banks.Load(store, kVoiceBanksList, bankNames, "no-such-folder");
+    const std::vector<SearchRow> rows = SearchPatches(banks, bankNames, GetParam().text);
+    EXPECT_EQ(Names(rows), GetParam().expected);
+    std::vector<int> codes;
+    for (const SearchRow &row : rows) {
+        EXPECT_EQ(row.bank, "GM") << row.name;
+        codes.push_back(row.value);
+    }
+    EXPECT_EQ(codes, GetParam().codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GmSearchTest,
+    testing::Values(GmCase{"FirstProgram",
+                           "grand piano",
+                           {"Acoustic Grand Piano", "Electric Grand Piano"},
+                           {0, 2}},
+                    GmCase{"AnyCase", "VIOLIN", {"Violin"}, {40}},
+                    GmCase{"LastProgram", "gunshot", {"Gunshot"}, {127}},
+                    GmCase{"PadsInProgramOrder", "pad 8", {"Pad 8 (sweep)"}, {95}},
+                    GmCase{"NothingInventedForUnnamedBanks", "---", {}, {}}),
+    CaseName());
 
 TEST(ValueListSearchTest, ListsMatchingLabelsWithTheirIndex)
 {

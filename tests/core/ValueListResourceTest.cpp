@@ -4,6 +4,7 @@
 
 #include "CaseName.h"
 #include "base/MidiWord.h"
+#include "binding/ValueFormat.h"
 #include "templates/IniFile.h"
 #include "templates/ValueList.h"
 
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -183,7 +185,7 @@ const CountCase kCounts[] = {
     {"Detune", "Detune", 256},
     {"Output", "OUTPUT", 26},
     {"EqFrequency", "EQFrequency", 256},
-    {"ArpeggioTypes", "ARPType", 2044},
+    {"ArpeggioTypesPresetsAndUserOnly", "ARPType", 2043},
     {"InsertConnect1", "INSERT_CONNECT1", 3},
     {"InsertConnect2", "INSERT_CONNECT2", 2},
     {"ControllerSources", "CTRL_SRC", 10},
@@ -253,7 +255,12 @@ const EntryCase kEntries[] = {
     {"FirstArpeggio", "ARPType", 0, 0, 0, "Seq:UpOct1"},
     {"LastPresetArpeggio", "ARPType", 1786, 1786 >> 7, 1786 & 0x7F, "Preset 1786"},
     {"FirstUserArpeggio", "ARPType", 1787, 8192 >> 7, 0, "User 8192"},
-    {"UnusedArpeggioSlot", "ARPType", 2043, 127, 127, "16383"},
+    {"LastUserArpeggio", "ARPType", 2042, 8447 >> 7, 8447 & 0x7F, "User 8447"},
+    {"OutputAssumedValueWithoutLabel", "OUTPUT", 2, 0, 1, ""},
+    {"FilterAssumedValueWithoutLabel", "FILTERS", 0, 0, 0, ""},
+    {"EqFrequencyRawValueWithoutLabel", "EQFrequency", 54, 0, 54, ""},
+    {"GmFirstProgram", "GM", 0, -1, -1, "Acoustic Grand Piano"},
+    {"GmLastProgram", "GM", 127, -1, -1, "Gunshot"},
     {"TestWave", "WaveList", 0, 0, 0, "0000:-- SinTest"},
     {"FirstWave", "WaveList", 1, 0, 1, "0001:Ap GrndStSw1"},
     {"LastWave", "WaveList2", 1859, 1859 >> 7, 1859 & 0x7F, "Wave 1859"},
@@ -273,6 +280,7 @@ struct NumberingCase
     const char *name;
     const char *list;
     bool numbered;
+    bool labelled = true; ///< false: only the entries whose label is established carry one
 };
 
 void PrintTo(const NumberingCase &row, std::ostream *os)
@@ -291,7 +299,9 @@ TEST_P(ValueListNumbering, EveryEntryAlike)
     std::map<std::pair<int, int>, std::size_t> seen;
     for (std::size_t i = 0; i < values.Size(); ++i) {
         const MidiValue &value = values[i];
-        EXPECT_FALSE(value.label.empty()) << "entry " << i;
+        if (GetParam().labelled) {
+            EXPECT_FALSE(value.label.empty()) << "entry " << i;
+        }
         if (!GetParam().numbered) {
             EXPECT_EQ(value.high, -1) << "entry " << i;
             EXPECT_EQ(value.low, -1) << "entry " << i;
@@ -310,12 +320,12 @@ const NumberingCase kNumbering[] = {
     {"ChorusTypes", "CHORUS_TYPES", true},
     {"MasterEffectTypes", "MASTER_FX_TYPES", true},
     {"InsertionTypes", "INSFX_TYPES", true},
-    {"Filters", "FILTERS", true},
-    {"Output", "OUTPUT", true},
+    {"Filters", "FILTERS", true, false},
+    {"Output", "OUTPUT", true, false},
     {"InsertConnect2", "INSERT_CONNECT2", true},
     {"ControllerSources", "CTRL_SRC", true},
     {"Detune", "Detune", true},
-    {"EqFrequency", "EQFrequency", true},
+    {"EqFrequency", "EQFrequency", true, false},
     {"ArpeggioTypes", "ARPType", true},
     {"Waves", "WaveList", true},
     {"Waves2", "WaveList2", true},
@@ -334,5 +344,48 @@ const NumberingCase kNumbering[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lists, ValueListNumbering, ::testing::ValuesIn(kNumbering), CaseName());
+
+// Lists whose labels were assumed: only the established labels remain; every other entry shows
+// the number it stands for.
+struct LabelFactCase
+{
+    const char *name;
+    const char *list;
+    std::vector<std::string> shown; ///< EntryText of the first entries
+    std::size_t labelled;           ///< entries that carry a label
+};
+
+void PrintTo(const LabelFactCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ValueListLabelFacts : public ValueListResource,
+                            public ::testing::WithParamInterface<LabelFactCase>
+{};
+
+TEST_P(ValueListLabelFacts, OnlyEstablishedLabelsRemain)
+{
+    const LabelFactCase &c = GetParam();
+    const MidiValueVector values = Load(c.list);
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+        shown.push_back(EntryText(values, static_cast<int>(i)));
+    }
+    EXPECT_EQ(shown, c.shown);
+    std::size_t labelled = 0;
+    for (const MidiValue &value : values) {
+        labelled += value.label.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(labelled, c.labelled);
+}
+
+const LabelFactCase kLabelFacts[] = {
+    {"Output", "OUTPUT", {"L&R", "asnL&R", "1", "2", "3", "4", "5", "6", "7", "9"}, 2},
+    {"Filters", "FILTERS", {"0", "LPF24A", "2", "3"}, 1},
+    {"EqFrequency", "EQFrequency", {"0.014", "1", "2", "3"}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, ValueListLabelFacts, ::testing::ValuesIn(kLabelFacts), CaseName());
 
 } // namespace

@@ -58,6 +58,23 @@ TEST(ValueMenuTest, AmpersandsAreDoubledAndMissingLabelsEmpty)
     EXPECT_EQ(menu.entries[1].text, "");
 }
 
+TEST(ValueMenuTest, EntriesWithoutALabelOfferTheirNumber)
+{
+    MidiValueVector values;
+    values.Add(MidiValue(0, 0, "L&R"));
+    values.Add(MidiValue(0, 8, "asnL&R"));
+    values.Add(MidiValue(0, 1, ""));   // a one-byte number
+    values.Add(MidiValue(1, 10, ""));  // two 7-bit groups: 138
+    values.Add(MidiValue(-1, -1, "")); // no numbers: the position
+    const ValueMenu menu = BuildValueMenu(values, 0, 4, 2);
+    std::vector<std::string> texts;
+    for (const ValueMenuEntry &entry : menu.entries) {
+        texts.push_back(entry.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"L&&R", "asnL&&R", "1", "138", "4"}));
+    EXPECT_TRUE(menu.entries[2].checked);
+}
+
 /// A long list: 300 "Pf:" entries, then plain labels, then 10 "Str " entries.
 MidiValueVector LongList()
 {

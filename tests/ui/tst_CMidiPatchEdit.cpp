@@ -351,7 +351,7 @@ void TestMidiPatchEdit::shiftClickListsCategories()
         menu->close();
     });
     QTest::mouseClick(selector, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 6));
-    QCOMPARE(top, (QStringList{"Pf [x]", "Or"}));
+    QCOMPARE(top, (QStringList{"Pf [x]", QString::fromUtf8("Or \u2014 Organ")}));
     QCOMPARE(pianos, (QStringList{"063/000:Pf:Grand", "000/000:Pf:Upright [x]"}));
 }
 
