@@ -390,10 +390,15 @@ void CCalderaCommands::LoadFromFile()
     if (!path || !IsConnected()) {
         return;
     }
-    if (m_performance->LoadFromFile(path->toStdString()) == 0) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error Loading File"),
-                        QStringLiteral("%1 holds no performance data that could be sent.")
-                            .arg(QDir::toNativeSeparators(*path)),
+    std::string problem;
+    if (m_performance->LoadFromFile(path->toStdString(), &problem) == 0) {
+        const QString text =
+            problem.empty()
+                ? QStringLiteral("%1 holds no performance data that could be sent.")
+                      .arg(QDir::toNativeSeparators(*path))
+                : QStringLiteral("%1 is damaged (%2); nothing was sent.")
+                      .arg(QDir::toNativeSeparators(*path), QString::fromStdString(problem));
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error Loading File"), text,
                         QMessageBox::Ok, &m_window);
         box.exec();
     }

@@ -205,12 +205,27 @@ bool CPerformanceCommands::SaveToFile(const std::string &path)
     return true;
 }
 
-int CPerformanceCommands::LoadFromFile(const std::string &path)
+int CPerformanceCommands::LoadFromFile(const std::string &path, std::string *problem)
 {
     if (!IsConnected()) {
         return 0;
     }
-    const int sent = m_device.SendFile(path);
+    MidiBufferVector messages;
+    messages.FromFile(path, m_device);
+    const bool holdsDump = std::any_of(messages.begin(), messages.end(), [](const auto &message) {
+        return message != nullptr && (message->Address() >> 16) == CMotifES::kBulkHeaderHigh;
+    });
+    if (holdsDump) {
+        // Half a performance in the edit buffer is worse than none: a damaged dump goes nowhere.
+        const std::string fault = CheckPerformanceDump(messages);
+        if (!fault.empty()) {
+            if (problem != nullptr) {
+                *problem = fault;
+            }
+            return 0;
+        }
+    }
+    const int sent = m_device.Send(messages);
     RequestShown();
     return sent;
 }

@@ -135,8 +135,10 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     bool SaveToFile(const std::string &path);
     /// Connected only: sends the file's parameter changes and bulk blocks paced by the interval,
     /// then stops the watchdog and asks for the edit buffer. Returns the number of messages sent
-    /// (0 when not connected or the file is unreadable or holds none).
-    int LoadFromFile(const std::string &path);
+    /// (0 when not connected or the file is unreadable or holds none). A file that holds a bulk
+    /// dump (a bulk header) is checked whole first: with a damaged, repeated or missing block
+    /// nothing is sent and problem (when given) names the block at fault.
+    int LoadFromFile(const std::string &path, std::string *problem = nullptr);
 
     // Store and initialise ----------------------------------------------------------------------
 

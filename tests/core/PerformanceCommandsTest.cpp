@@ -444,6 +444,26 @@ TEST_F(PerformanceCommandsTest, ASyxFileWithOneParameterChangeSendsThatMessage)
     EXPECT_EQ(ModelBlock(kEditBuffer, 0x300000).at(0x19), 0x40);
 }
 
+TEST_F(PerformanceCommandsTest, ADamagedPerformanceFileIsNotLoaded)
+{
+    Connect();
+    const std::string path = folder.PathOf("Pf My Sound.prf");
+    ASSERT_TRUE(commands->SaveToFile(path));
+    Pump();
+    Bytes damaged = FileBytes(path);
+    // The first data byte of block 2 (the common block, 30 00 00): its checksum no longer fits.
+    const std::size_t header = 12;
+    damaged.at(header + 10) ^= 0x01;
+    ScratchFolder::Write(path, std::string(damaged.begin(), damaged.end()));
+    wire.Clear();
+
+    std::string problem;
+    EXPECT_EQ(commands->LoadFromFile(path, &problem), 0);
+    Pump();
+    EXPECT_EQ(problem, "block 2 (30 00 00): wrong checksum");
+    EXPECT_TRUE(wire.Lines().empty()) << "nothing of a damaged dump reaches the instrument";
+}
+
 TEST_F(PerformanceCommandsTest, WithoutAConnectionFileCommandsAndInitialiseDoNothing)
 {
     Connect(DeviceNumber(3), false); // answers no identity request of the editor
