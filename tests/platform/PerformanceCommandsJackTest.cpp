@@ -50,6 +50,7 @@ class CCommandsWindow final : public IMidiAppWnd,
             commands->OnReceive(buffer);
         }
     }
+    void SetStatusText(const std::string &, int) override {}
     IProgressWindow &GetProgressWindow() override { return *this; }
     void OnCommandFinished(PendingOperation, CommandOutcome result, const std::string &) override
     {
