@@ -488,6 +488,16 @@ void TestCalderaDlg::keysNotConsumedReachThePanels()
     CMidiEdit *volume = EditOf(m_window->PartStrip(0), "Pan");
     QVERIFY(volume != nullptr);
     volume->setFocus();
+    // F6 runs Store, which asks where to store: that question is closed unanswered.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &closer, [] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    closer.start(50);
     // Sent to the focused control: the key passes its parents on the way up, yet counts once.
     QTest::keyClick(volume, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     if (code == -1) {

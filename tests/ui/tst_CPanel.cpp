@@ -230,8 +230,8 @@ void TestPanel::layoutRules_data()
         << R"(<section name="S"><range title="R" no_title="1" low="000000" high="000001"/>)"
            R"(<range low="000002" high="000003"/></section>)"
         << "" << 2 << 0;
-    QTest::newRow("eg is not built yet") << R"(<section name="S"><eg title="E"/></section>)"
-                                         << "" << 0 << 0;
+    QTest::newRow("eg has its title label") << R"(<section name="S"><eg title="E"/></section>)"
+                                            << "" << 2 << 0;
     QTest::newRow("check has no label, string a title label")
         << R"(<section name="S"><check title="C"/><string title="N" chars="4"/>)"
            R"(<string chars="4"/></section>)"
