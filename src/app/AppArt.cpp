@@ -132,7 +132,7 @@ QString ColorName(const QColor &color)
 QString AppArt::ButtonStyleSheet(const PanelColors &colors)
 {
     const QColor face = colors.Role(ColorRole::Face3D);
-    const QColor text = PanelColors::Shift(colors.Role(ColorRole::Caption), -24);
+    const QColor text = colors.TabText();
     const QColor border = PanelColors::Shift(face, -72);
     return QStringLiteral(
                "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "

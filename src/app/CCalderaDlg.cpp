@@ -5,10 +5,15 @@
 #include "app/CCalderaCommands.h"
 #include "app/CPartsArea.h"
 #include "app/CWindowKeys.h"
+#include "app/CZoomMenu.h"
 #include "app/DialogUnits.h"
+#include "app/EditWords.h"
+#include "app/ZoomSteps.h"
 #include "device/CMotifES.h"
+#include "device/ISettingsStore.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanel.h"
+#include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
 #include "panels/IPatchBanks.h"
 #include "panels/PanelColors.h"
@@ -18,6 +23,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -55,6 +61,9 @@ constexpr ButtonPlace kButtons[6] = {
 };
 
 constexpr int kStatusPart0Width = 150;
+// The window's size at 100 % on a 96-dpi screen, for the first start's choice of zoom.
+constexpr int kWindowSize[2] = {714, 490};
+constexpr const char *kZoomKey = "Zoom";
 constexpr int kMargin = 14;
 
 constexpr const char *kUserVoiceBanksList = "VOICES_USER_ALL";
@@ -113,6 +122,9 @@ CCalderaDlg::CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISett
 
 CCalderaDlg::~CCalderaDlg()
 {
+    if (m_appFontZoomed) {
+        QApplication::setFont(m_appFont);
+    }
     m_keys.reset();
     m_connectTimer.stop();
     m_commands->StopWatchdog();
@@ -160,22 +172,27 @@ void CCalderaDlg::Initialise()
     const QString title = QString::fromUtf8(CCalderaApp::kTitle);
     setWindowIcon(AppArt::ApplicationIcon());
     setWindowTitle(title);
-    m_scale = std::max(1.0, (screen() != nullptr ? screen()->logicalDotsPerInchY() : 96.0) / 96.0);
+    m_screenScale =
+        std::max(1.0, (screen() != nullptr ? screen()->logicalDotsPerInchY() : 96.0) / 96.0);
+    m_appFont = QApplication::font();
+    m_zoomPercent = StartZoomPercent();
+    m_scale = m_screenScale * m_zoomPercent / 100.0;
 
     m_voiceBanks.Load(m_device->GetValueLists(), kUserVoiceBanksList, m_device->GetBankNameMap(),
                       m_device->GetDataFolder());
     m_device->AddTemplateResource(kEditorTemplate);
 
     m_workspace = new CWorkspace(this, m_colors);
-    m_workspace->setFont(PanelFont(false));
     setCentralWidget(m_workspace);
 
     m_commands->FillMenuBar(*menuBar());
+    m_zoomMenu = new CZoomMenu(*this, [this](int percent) { SetZoomPercent(percent); });
+    m_zoomMenu->AddTo(*menuBar());
     CreateStatusBar();
     SetStatusText("Not connected", 0);
     CreateButtons();
     CreatePanels();
-    FitWindow();
+    ApplyZoom(m_zoomPercent);
     RepaintAll();
 
     m_keys = std::make_unique<CWindowKeys>(*this, *m_commands);
@@ -201,12 +218,10 @@ void CCalderaDlg::CreateStatusBar()
     bar->setSizeGripEnabled(false);
     for (int part = 0; part < 2; ++part) {
         auto *label = new QLabel(bar);
-        label->setFont(PanelFont(false));
         label->setContentsMargins(4, 0, 4, 0);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_statusParts[part] = label;
     }
-    m_statusParts[0]->setFixedWidth(Px(kStatusPart0Width));
     bar->addWidget(m_statusParts[0]);
     bar->addWidget(m_statusParts[1], 1);
 }
@@ -217,13 +232,21 @@ void CCalderaDlg::CreateButtons()
         const ButtonPlace &place = kButtons[i];
         auto *button = new QPushButton(QString::fromUtf8(place.text), m_workspace);
         button->setProperty("controlId", place.id);
-        button->setIconSize(QSize(Px(14), Px(14)));
         button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
-        button->setGeometry(Px(DluX(place.x)), Px(DluY(place.y)), Px(DluX(kButtonSize[0])),
-                            Px(DluY(kButtonSize[1])));
         m_commands->BindButton(*button, place.command);
         m_buttons[i] = button;
+    }
+}
+
+void CCalderaDlg::PlaceButtons()
+{
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const ButtonPlace &place = kButtons[i];
+        QPushButton *button = m_buttons[i];
+        button->setIconSize(QSize(Px(14), Px(14)));
+        button->setGeometry(Px(DluX(place.x)), Px(DluY(place.y)), Px(DluX(kButtonSize[0])),
+                            Px(DluY(kButtonSize[1])));
     }
 }
 
@@ -243,6 +266,7 @@ void CCalderaDlg::CreatePanels()
 
     // Selection: performance number, category and name.
     m_selection = std::make_unique<CPanel>(services);
+    m_selection->SetZoom(m_zoomPercent / 100.0);
     m_selection->InitAt(m_workspace, m_selectionPlace, 2, 86);
     m_selection->BuildByName(EditorPanelAt(PanelPlace::Selection).section, -1, "");
     if (IMidiWnd *number = m_selection->FindControl("Number", -1)) {
@@ -253,10 +277,11 @@ void CCalderaDlg::CreatePanels()
     }
 
     m_common = std::make_unique<CPanel>(services);
+    m_common->SetZoom(m_zoomPercent / 100.0);
     m_common->InitAt(m_workspace, m_commonPlace, 7, 100);
     m_common->BuildByName(EditorPanelAt(PanelPlace::Common).section, -1, "");
 
-    m_parts = std::make_unique<CPartsArea>(*m_device, m_colors, m_scale);
+    m_parts = std::make_unique<CPartsArea>(*m_device, m_colors, m_scale, m_zoomPercent / 100.0);
     m_parts->Build(m_workspace, m_partsPlace, services);
 }
 
@@ -275,8 +300,80 @@ void CCalderaDlg::FitWindow()
     const QSize size(std::max(used.right() + 1 + margin, Px(DluX(475))),
                      std::max(used.bottom() + 1 + margin, Px(DluY(303)) - Px(40)));
     m_workspace->setFixedSize(size);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
+    }
     adjustSize();
     setFixedSize(sizeHint());
+}
+
+// Zoom -------------------------------------------------------------------------------------------
+
+int CCalderaDlg::StartZoomPercent() const
+{
+    const int stored = m_settings.GetInt("", kZoomKey, 0);
+    if (stored != 0) {
+        return ValidZoomPercent(stored);
+    }
+    const QRect available = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    return FirstStartZoomPercent(available.width(), available.height(),
+                                 static_cast<int>(std::lround(kWindowSize[0] * m_screenScale)),
+                                 static_cast<int>(std::lround(kWindowSize[1] * m_screenScale)));
+}
+
+void CCalderaDlg::SetZoomPercent(int percent)
+{
+    percent = ValidZoomPercent(percent);
+    m_settings.WriteInt("", kZoomKey, percent);
+    if (m_workspace == nullptr) {
+        m_zoomPercent = percent;
+        return;
+    }
+    ApplyZoom(percent);
+}
+
+void CCalderaDlg::ApplyZoom(int percent)
+{
+    m_zoomPercent = percent;
+    const double zoom = percent / 100.0;
+    m_scale = m_screenScale * zoom;
+
+    // Menus, message boxes and the program's other dialogs follow the program's font.
+    if (percent != kDefaultZoomPercent || m_appFontZoomed) {
+        QFont font = m_appFont;
+        if (font.pointSizeF() > 0) {
+            font.setPointSizeF(m_appFont.pointSizeF() * zoom);
+        } else if (font.pixelSize() > 0) {
+            font.setPixelSize(static_cast<int>(std::lround(m_appFont.pixelSize() * zoom)));
+        }
+        QApplication::setFont(font);
+        m_appFontZoomed = percent != kDefaultZoomPercent;
+    }
+    m_workspace->setFont(PanelFont(false, zoom));
+    for (QLabel *label : m_statusParts) {
+        label->setFont(PanelFont(false, zoom));
+    }
+    m_statusParts[0]->setFixedWidth(Px(kStatusPart0Width));
+    PlaceButtons();
+    if (m_selection) {
+        m_selection->SetZoom(zoom);
+    }
+    if (m_common) {
+        m_common->SetZoom(zoom);
+    }
+    if (m_parts) {
+        m_parts->SetZoom(m_scale, zoom);
+    }
+    for (CPanelDlg *page : findChildren<CPanelDlg *>()) {
+        page->SetZoom(zoom);
+    }
+    FitWindow();
+    if (m_zoomMenu != nullptr) {
+        m_zoomMenu->SetCurrent(percent);
+    }
 }
 
 // Painting and colours -------------------------------------------------------------------------
@@ -322,8 +419,24 @@ void CCalderaDlg::OnModified()
 void CCalderaDlg::SetStatusText(const std::string &text, int part)
 {
     if (part >= 0 && part < 2 && m_statusParts[part] != nullptr) {
-        m_statusParts[part]->setText(QString::fromStdString(text));
+        m_statusParts[part]->setText(
+            QString::fromStdString(part == 1 ? StatusWithEditWords(text, EditPanels()) : text));
     }
+}
+
+std::vector<const CPanel *> CCalderaDlg::EditPanels() const
+{
+    std::vector<const CPanel *> panels = {m_selection.get(), m_common.get()};
+    for (int i = 0; i < kPartStripCount; ++i) {
+        panels.push_back(PartStrip(i));
+    }
+    for (int j = 0; j < kPlgStripCount; ++j) {
+        panels.push_back(PlgStrip(j));
+    }
+    for (const CPanelDlg *page : findChildren<CPanelDlg *>()) {
+        panels.push_back(&page->Panel());
+    }
+    return panels;
 }
 
 // Closing ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "device/CColorTable.h"
 #include "device/IMidiAppWnd.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -18,9 +19,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CMidiTabCtrl;
 class CMotifES;
+class CZoomMenu;
 class CPanel;
 class IMidiService;
 class IResources;
@@ -140,6 +143,11 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     void RequestPerformance() { m_commands->RequestPerformance(); }
     /// Repaints the window and every panel in the colours of the table.
     void RepaintAll();
+    /// Zooms the window, its panels, open page dialogs and the program's other windows to
+    /// percent (one of the zoom steps; any other number means 100) and remembers it as "Zoom".
+    void SetZoomPercent(int percent);
+    int ZoomPercent() const { return m_zoomPercent; }
+    CZoomMenu *ZoomMenu() const { return m_zoomMenu; }
     /// Shows page index of the part strips (tab strip, parts caption, every strip).
     void SelectPage(int index) { m_parts->SelectPage(index); }
     int CurrentPage() const { return m_parts ? m_parts->CurrentPage() : -1; }
@@ -184,6 +192,14 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     void FitWindow();
     QWidget *MakePlaceholder(int dluX, int dluY);
     void SaveColors();
+    /// The remembered zoom, or on a first start the one that suits the screen.
+    int StartZoomPercent() const;
+    /// Places and sizes everything at percent without remembering it.
+    void ApplyZoom(int percent);
+    void PlaceButtons();
+    /// The panels whose controls can have sent a parameter change: selection, common, the
+    /// strips and the open page dialogs.
+    std::vector<const CPanel *> EditPanels() const;
     /// Widget pixels for template pixels.
     int Px(double templatePixels) const;
 
@@ -196,12 +212,17 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     std::unique_ptr<CCalderaCommands> m_commands;
     std::unique_ptr<CWindowKeys> m_keys;
     BankVector m_voiceBanks;
-    double m_scale = 1.0;
+    double m_scale = 1.0;       // m_screenScale times the zoom
+    double m_screenScale = 1.0; // the screen's logical dots per inch over 96, at least 1
+    int m_zoomPercent = 100;
+    QFont m_appFont; // the program's font at 100 %
+    bool m_appFontZoomed = false;
     bool m_started = false;
     bool m_colorsSaved = false;
 
     CWorkspace *m_workspace = nullptr; // owned through Qt
     QLabel *m_statusParts[2] = {nullptr, nullptr};
+    CZoomMenu *m_zoomMenu = nullptr; // owned through Qt
     std::array<QPushButton *, 6> m_buttons{};
     QWidget *m_selectionPlace = nullptr;
     QWidget *m_commonPlace = nullptr;

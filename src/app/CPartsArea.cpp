@@ -32,8 +32,8 @@ constexpr const char *kPartsTitle = "Performance Parts";
 
 } // namespace
 
-CPartsArea::CPartsArea(CMotifES &device, const CColorTable &colors, double scale)
-    : m_device(device), m_colors(colors), m_scale(scale)
+CPartsArea::CPartsArea(CMotifES &device, const CColorTable &colors, double scale, double zoom)
+    : m_device(device), m_colors(colors), m_scale(scale), m_zoom(zoom)
 {}
 
 CPartsArea::~CPartsArea() = default;
@@ -46,29 +46,26 @@ int CPartsArea::Px(double templatePixels) const
 void CPartsArea::Build(QWidget *workspace, QWidget *place, const PanelServices &services)
 {
     m_workspace = workspace;
-    const int left = DluX(kTabStrip[0]);
-    const int top = DluY(kTabStrip[1]);
-    const int right = left + DluX(kTabStrip[2]);
 
     m_partsTitle = std::make_unique<CPanel>(services);
+    m_partsTitle->SetZoom(m_zoom);
     m_partsTitle->InitAt(workspace, place, 8, 90);
     m_partsTitle->BuildByName(EditorPanelAt(PanelPlace::PartsTitle).section, -1, "");
     const int x = m_partsTitle->OriginX();
     const int y = m_partsTitle->OriginY();
-    if (m_partsTitle->HasCaption()) {
-        QWidget *caption = m_partsTitle->Control(0)->GetWindow();
-        caption->setGeometry(Px(x), Px(y), Px(right - left), Px(kPartsCaptionHeight));
-    }
-    CreateFrames(left, right, top, y);
+    CreateFrames();
 
     m_header = std::make_unique<CPanel>(services);
+    m_header->SetZoom(m_zoom);
     m_header->Init(workspace, x + 2, y + 25, 32, 100);
     m_header->SetGridMode(false);
 
     for (int i = 0; i < kPartStripCount; ++i) {
         auto strip = std::make_unique<CPanel>(services);
+        strip->SetZoom(m_zoom);
         strip->Init(workspace, x + 8, y + 24 + kStripPitch * (i + 1), 32, kStripColumnWidth);
         strip->SetGridMode(false);
+        strip->SetSpokenName("Part " + std::to_string(i + 1));
         strip->BuildByName(EditorPanelAt(PanelPlace::PartStrips).section, i, "");
         m_partStrips[static_cast<std::size_t>(i)] = std::move(strip);
     }
@@ -76,10 +73,12 @@ void CPartsArea::Build(QWidget *workspace, QWidget *place, const PanelServices &
 
     for (int j = 0; j < kPlgStripCount; ++j) {
         auto strip = std::make_unique<CPanel>(services);
+        strip->SetZoom(m_zoom);
         strip->Init(workspace, x + 8,
                     y + 24 + kStripPitch * kPartStripCount + 6 + kStripPitch * (j + 1), 32,
                     kStripColumnWidth);
         strip->SetGridMode(false);
+        strip->SetSpokenName("PLG " + std::to_string(j + 1));
         strip->BuildByName(EditorPanelAt(PanelPlace::PlgStrips).section, j, "");
         m_plgStrips[static_cast<std::size_t>(j)] = std::move(strip);
     }
@@ -90,32 +89,79 @@ void CPartsArea::Build(QWidget *workspace, QWidget *place, const PanelServices &
     m_tabs->SetColorTable(&m_colors);
     m_tabs->SetTitles(m_partStrips[0]->TabTitles());
     m_tabs->setShape(QTabBar::RoundedSouth);
-    const int tabHeight = std::max(Px(DluY(kTabStrip[3])), m_tabs->sizeHint().height());
-    m_tabs->setGeometry(Px(left + kLabelColumnWidth), Px(top),
-                        Px(right) - Px(left + kLabelColumnWidth), tabHeight);
     m_tabs->show();
     QObject::connect(m_tabs, &QTabBar::currentChanged, m_tabs, [this](int index) {
         if (index >= 0 && index != m_currentPage) {
             SelectPage(index);
         }
     });
+    Place();
     SelectPage(0);
 }
 
-void CPartsArea::CreateFrames(int left, int right, int top, int y)
+void CPartsArea::SetZoom(double scale, double zoom)
+{
+    m_scale = scale;
+    m_zoom = zoom;
+    for (CPanel *panel : {m_partsTitle.get(), m_header.get()}) {
+        if (panel != nullptr) {
+            panel->SetZoom(zoom);
+        }
+    }
+    for (auto &strip : m_partStrips) {
+        if (strip) {
+            strip->SetZoom(zoom);
+        }
+    }
+    for (auto &strip : m_plgStrips) {
+        if (strip) {
+            strip->SetZoom(zoom);
+        }
+    }
+    Place();
+}
+
+void CPartsArea::Place()
+{
+    if (!m_partsTitle) {
+        return;
+    }
+    const int left = DluX(kTabStrip[0]);
+    const int top = DluY(kTabStrip[1]);
+    const int right = left + DluX(kTabStrip[2]);
+    const int x = m_partsTitle->OriginX();
+    const int y = m_partsTitle->OriginY();
+    if (m_partsTitle->HasCaption()) {
+        QWidget *caption = m_partsTitle->Control(0)->GetWindow();
+        caption->setGeometry(Px(x), Px(y), Px(right - left), Px(kPartsCaptionHeight));
+    }
+    if (m_labelFrame != nullptr && m_partsFrame != nullptr) {
+        m_labelFrame->setGeometry(QRect(QPoint(Px(left), Px(y + kPartsCaptionHeight)),
+                                        QPoint(Px(left + kLabelColumnWidth) - 1, Px(top) - 1)));
+        m_partsFrame->setGeometry(
+            QRect(QPoint(Px(left + kLabelColumnWidth), Px(y + kPartsCaptionHeight)),
+                  QPoint(Px(right) - 1, Px(top) - 1)));
+    }
+    if (m_tabs != nullptr) {
+        m_tabs->SetZoom(m_zoom);
+        const int tabHeight = std::max(Px(DluY(kTabStrip[3])), m_tabs->sizeHint().height());
+        m_tabs->setGeometry(Px(left + kLabelColumnWidth), Px(top),
+                            Px(right) - Px(left + kLabelColumnWidth), tabHeight);
+    }
+}
+
+void CPartsArea::CreateFrames()
 {
     auto *labelFrame = new CMidiPanelCtrl(m_workspace, &m_colors);
     labelFrame->setProperty("controlId", kFrameId);
-    labelFrame->setGeometry(QRect(QPoint(Px(left), Px(y + kPartsCaptionHeight)),
-                                  QPoint(Px(left + kLabelColumnWidth) - 1, Px(top) - 1)));
     auto *partsFrame = new CMidiPanelCtrl(m_workspace, &m_colors);
     partsFrame->setProperty("controlId", kFrameId);
-    partsFrame->setGeometry(QRect(QPoint(Px(left + kLabelColumnWidth), Px(y + kPartsCaptionHeight)),
-                                  QPoint(Px(right) - 1, Px(top) - 1)));
     labelFrame->show();
     partsFrame->show();
     partsFrame->lower();
     labelFrame->lower();
+    m_labelFrame = labelFrame;
+    m_partsFrame = partsFrame;
 }
 
 void CPartsArea::ApplyColors()

@@ -23,8 +23,9 @@ class CPartsArea
     static constexpr int kPartStripCount = EditorPanelAt(PanelPlace::PartStrips).partCount;
     static constexpr int kPlgStripCount = EditorPanelAt(PanelPlace::PlgStrips).partCount;
 
-    /// device and colors must outlive the area; scale turns template pixels into widget pixels.
-    CPartsArea(CMotifES &device, const CColorTable &colors, double scale);
+    /// device and colors must outlive the area; scale turns template pixels into widget pixels
+    /// (zoom included); zoom is the user's (1 = 100 %).
+    CPartsArea(CMotifES &device, const CColorTable &colors, double scale, double zoom = 1.0);
     ~CPartsArea();
     CPartsArea(const CPartsArea &) = delete;
     CPartsArea &operator=(const CPartsArea &) = delete;
@@ -41,6 +42,9 @@ class CPartsArea
     void RefreshPlgStrips();
     /// Repaints the tab strip in the colours of the table.
     void ApplyColors();
+    /// Takes a new scale (widget pixels per template pixel, zoom included) and zoom (1 = 100 %)
+    /// and places every panel, frame and the tab strip anew.
+    void SetZoom(double scale, double zoom);
 
     CPanel *PartsTitle() const { return m_partsTitle.get(); }
     CPanel *Header() const { return m_header.get(); }
@@ -52,15 +56,20 @@ class CPartsArea
 
   private:
     int Px(double templatePixels) const;
-    void CreateFrames(int left, int right, int top, int y);
+    void CreateFrames();
+    /// Places the caption, the frames and the tab strip at the current scale.
+    void Place();
 
     CMotifES &m_device;          // not owned
     const CColorTable &m_colors; // not owned
     double m_scale = 1.0;
+    double m_zoom = 1.0;
     QWidget *m_workspace = nullptr; // not owned
     int m_currentPage = -1;
 
-    CMidiTabCtrl *m_tabs = nullptr; // owned through Qt
+    CMidiTabCtrl *m_tabs = nullptr;  // owned through Qt
+    QWidget *m_labelFrame = nullptr; // owned through Qt
+    QWidget *m_partsFrame = nullptr; // owned through Qt
     std::unique_ptr<CPanel> m_partsTitle;
     std::unique_ptr<CPanel> m_header;
     std::array<std::unique_ptr<CPanel>, kPartStripCount> m_partStrips;

@@ -39,3 +39,16 @@ int ScaleColor(int color, double factor);
 
 /// Per channel weightA * a + weightB * b, truncated and capped at 255 (negative results give 0).
 int BlendColors(int a, double weightA, int b, double weightB);
+
+/// The relative luminance of a colour, 0 (black) .. 1 (white), from its sRGB channels as the
+/// web content accessibility guidelines define it.
+double RelativeLuminance(int color);
+
+/// The contrast ratio of two colours, 1 (equal) .. 21 (black on white); symmetric.
+/// Body text wants 4.5 or more.
+double ContrastRatio(int a, int b);
+
+/// text moved towards black or white, whichever of the two contrasts more with background,
+/// only as far as needed for minRatio against background (text itself when it already has it;
+/// black or white when even they fall short).
+int ReadableTextColor(int text, int background, double minRatio);

@@ -16,7 +16,9 @@ const char *const kRoleNames[CColorTable::kRoleCount] = {
     "Controls",  "Control Text", "Border",       "Selected Border", "3D Face",
 };
 
-const char *const kSchemeNames[CColorTable::kSchemeCount] = {"Blue", "Green", "Red", "Grey"};
+const char *const kSchemeNames[CColorTable::kSchemeCount] = {"Blue", "Green", "Red",
+                                                             "Grey", "Dark",  "High Contrast"};
+constexpr const char *kReadableTextName = "ReadableText";
 
 // Written BBGGRR, blue first, in role order: Workspace, Caption, Caption Text, Panel, Label Text,
 // Controls, Control Text, Border, Selected Border, 3D Face.
@@ -29,6 +31,12 @@ const CColorTable::Colors kSchemes[CColorTable::kSchemeCount] = {
      0xD8E4EB}, // Red
     {0xBAAFA7, 0x50403C, 0xAAEFF4, 0xA49993, 0xEBEBEB, 0x514742, 0xEBEBEB, 0x000000, 0x34FFC8,
      0xF0EEEE}, // Grey
+    // Dark: near-black panels, light text, a blue accent for the focus frame, light tabs.
+    {0x1E1A17, 0x4A3A2B, 0xF7F2EE, 0x2E2924, 0xF2EEEA, 0x1A1714, 0xFFFCFA, 0x6E6258, 0xFFB04A,
+     0xDCD4CC}, // Dark
+    // High Contrast: black on white tabs, white text on black, yellow focus frame, white frames.
+    {0x000000, 0x5A2800, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x00FFFF,
+     0xFFFFFF}, // High Contrast
 };
 } // namespace
 
@@ -62,7 +70,117 @@ void CColorTable::SetColors(const Colors &colors)
 
 void CColorTable::LoadScheme(ColorScheme scheme)
 {
-    SetColors(SchemeColors(scheme));
+    SetColors(SchemeColors(scheme), SchemeKeepsTextReadable(static_cast<int>(scheme)));
+}
+
+void CColorTable::SetColors(const Colors &colors, bool keepsTextReadable)
+{
+    if (keepsTextReadable == m_keepsTextReadable) {
+        SetColors(colors);
+        return;
+    }
+    m_keepsTextReadable = keepsTextReadable;
+    for (int i = 0; i < kRoleCount; ++i)
+        m_colors[i] = colors[i] & kColorBits;
+    NotifyObservers();
+}
+
+void CColorTable::SetKeepsTextReadable(bool keep)
+{
+    if (keep != m_keepsTextReadable) {
+        m_keepsTextReadable = keep;
+        NotifyObservers();
+    }
+}
+
+bool CColorTable::SchemeKeepsTextReadable(int scheme)
+{
+    return scheme == static_cast<int>(ColorScheme::Dark) ||
+           scheme == static_cast<int>(ColorScheme::HighContrast);
+}
+
+int CColorTable::Readable(int text, std::initializer_list<int> backgrounds) const
+{
+    if (!m_keepsTextReadable) {
+        return text;
+    }
+    // Moving towards black or white for one background can spoil another; the backgrounds of
+    // one text are near each other, so a second pass settles it.
+    int readable = text;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int background : backgrounds) {
+            readable = ReadableTextColor(readable, background, kReadableContrast);
+        }
+    }
+    return readable;
+}
+
+std::pair<int, int> CColorTable::DisabledFieldColors() const
+{
+    const int disabled = DisabledColor();
+    return {ShiftColor(disabled, -40), ShiftColor(disabled, -20)};
+}
+
+int CColorTable::DisabledTextColor() const
+{
+    const auto [darker, lighter] = DisabledFieldColors();
+    return Readable(DisabledColor(), {darker, lighter, Color(ColorRole::Controls)});
+}
+
+int CColorTable::DimmedLabelTextColor() const
+{
+    return Readable(BlendColors(Color(ColorRole::LabelText), 0.5, Color(ColorRole::Panel), 0.5),
+                    {Color(ColorRole::Panel)});
+}
+
+int CColorTable::BoldLabelTextColor() const
+{
+    return Readable(ScaleColor(ShiftColor(Color(ColorRole::CaptionText), 16), 1.1),
+                    {BoldLabelBackgroundColor()});
+}
+
+int CColorTable::BoldLabelBackgroundColor() const
+{
+    return ScaleColor(ShiftColor(Color(ColorRole::Caption), 24), 1.1);
+}
+
+std::pair<int, int> CColorTable::TabFaceColors() const
+{
+    const int face = Color(ColorRole::Face3D);
+    return {face, ShiftColor(face, 16)};
+}
+
+int CColorTable::TabTextColor() const
+{
+    const auto [face, selected] = TabFaceColors();
+    // The command buttons share the text on a face that runs from +12 to -18.
+    return Readable(ShiftColor(Color(ColorRole::Caption), -24),
+                    {face, selected, ShiftColor(face, 12), ShiftColor(face, -18)});
+}
+
+std::vector<TextPair> CColorTable::TextPairs() const
+{
+    const int controls = Color(ColorRole::Controls);
+    const int controlText = Color(ColorRole::ControlText);
+    const int caption = Color(ColorRole::Caption);
+    const auto [fieldDarker, fieldLighter] = DisabledFieldColors();
+    const auto [face, selectedFace] = TabFaceColors();
+    return {
+        {"label", Color(ColorRole::LabelText), Color(ColorRole::Panel)},
+        {"label of a strip not in use", DimmedLabelTextColor(), Color(ColorRole::Panel)},
+        {"header label", BoldLabelTextColor(), BoldLabelBackgroundColor()},
+        {"caption", Color(ColorRole::CaptionText), caption},
+        {"caption, light edge", Color(ColorRole::CaptionText), ShiftColor(caption, 32)},
+        {"value, top of field", controlText, ShiftColor(controls, -10)},
+        {"value, bottom of field", controlText, ShiftColor(controls, 12)},
+        {"disabled value, top of field", DisabledTextColor(), fieldDarker},
+        {"disabled value, bottom of field", DisabledTextColor(), fieldLighter},
+        {"disabled caption", DisabledTextColor(), controls},
+        {"page tab", TabTextColor(), face},
+        {"selected page tab", TabTextColor(), selectedFace},
+        {"command button, top", TabTextColor(), ShiftColor(face, 12)},
+        {"command button, bottom", TabTextColor(), ShiftColor(face, -18)},
+    };
 }
 
 int CColorTable::HighlightControlColor() const
@@ -91,6 +209,7 @@ void CColorTable::Load(const ISettingsStore &store, ColorScheme defaultScheme)
                                         CAppSettings::ColorValueName(i), defaults[i]);
         colors[i] = IsColor(stored) ? stored : defaults[i];
     }
+    m_keepsTextReadable = store.GetInt(CAppSettings::kColorsSection, kReadableTextName, 0) == 1;
     SetColors(colors);
 }
 
@@ -100,6 +219,12 @@ bool CColorTable::Save(ISettingsStore &store) const
     bool ok = true;
     for (int i = 0; i < kRoleCount; ++i)
         ok = settings.SetColor(i, m_colors[i]) && ok;
+    if (m_keepsTextReadable ||
+        store.GetInt(CAppSettings::kColorsSection, kReadableTextName, 0) != 0) {
+        ok = store.WriteInt(CAppSettings::kColorsSection, kReadableTextName,
+                            m_keepsTextReadable ? 1 : 0) &&
+             ok;
+    }
     return ok;
 }
 

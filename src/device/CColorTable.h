@@ -2,7 +2,9 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ISettingsStore;
@@ -29,6 +31,16 @@ enum class ColorScheme
     Green = 1,
     Red = 2,
     Grey = 3,
+    Dark = 4,
+    HighContrast = 5,
+};
+
+/// One text the editor draws and what it is drawn on (0x00BBGGRR), named for reports.
+struct TextPair
+{
+    std::string name;
+    int text;
+    int background;
 };
 
 /// The current colour table: one colour (0x00BBGGRR, see ColorMath.h) per role, with the colours
@@ -39,7 +51,9 @@ class CColorTable
 {
   public:
     static constexpr int kRoleCount = 10;
-    static constexpr int kSchemeCount = 4;
+    static constexpr int kSchemeCount = 6;
+    /// The contrast the readable schemes keep between every text and its background.
+    static constexpr double kReadableContrast = 4.5;
     /// The scheme a fresh table holds and the one that supplies colours missing from the store.
     static constexpr ColorScheme kDefaultScheme = ColorScheme::Green;
     /// How far the highlight control colour lies from "Controls", and the disabled colour from
@@ -77,11 +91,40 @@ class CColorTable
     /// Per channel 0.67 x "Control Text" + 0.33 x "Controls", capped at 255: the hot arrow.
     int DimmedTextColor() const;
 
+    /// Whether the derived text colours below are kept at kReadableContrast or more against
+    /// what they are drawn on. "Dark" and "High Contrast" turn it on, the other schemes off;
+    /// colours picked one by one leave it as it is.
+    bool KeepsTextReadable() const { return m_keepsTextReadable; }
+    void SetKeepsTextReadable(bool keep);
+    /// Sets every role and the readable flag at once; observers are told once, if anything
+    /// changed.
+    void SetColors(const Colors &colors, bool keepsTextReadable);
+    /// Text of value controls, captions and check marks drawn disabled: DisabledColor(), or
+    /// moved until readable on the disabled field (see DisabledFieldColors).
+    int DisabledTextColor() const;
+    /// The darker and lighter end of a disabled field's fill: DisabledColor() - 40 and - 20.
+    std::pair<int, int> DisabledFieldColors() const;
+    /// Labels of a strip that is not in use: half "Label Text", half "Panel" (or readable).
+    int DimmedLabelTextColor() const;
+    /// Bold labels (the header row): "Caption Text" + 16, times 1.1, on "Caption" + 24, times 1.1.
+    int BoldLabelTextColor() const;
+    int BoldLabelBackgroundColor() const;
+    /// Text of the page tabs and the command buttons: "Caption" - 24 (or readable on the tab
+    /// faces and on both ends of a button's face, "3D Face" + 12 and - 18).
+    int TabTextColor() const;
+    /// The faces of an unselected and of the selected page tab: "3D Face" and "3D Face" + 16.
+    std::pair<int, int> TabFaceColors() const;
+    /// Every text the panels draw with each background it is drawn on (both ends of a
+    /// gradient), for contrast reports.
+    std::vector<TextPair> TextPairs() const;
+
     /// Reads each role's colour from integer "color00" .. "color09" of section "Colors"; a value
     /// that is missing or is not a colour (outside 0..0xFFFFFF) gives the default scheme's colour
-    /// of that role.
+    /// of that role. "ReadableText" (0 or 1, missing: 0) gives KeepsTextReadable.
     void Load(const ISettingsStore &store, ColorScheme defaultScheme = kDefaultScheme);
-    /// Writes all ten roles' colours as integers "color00" .. "color09" of section "Colors".
+    /// Writes all ten roles' colours as integers "color00" .. "color09" of section "Colors", and
+    /// "ReadableText" whenever it is 1 or the store holds a 1 there (so the default scheme's
+    /// users get no new value).
     /// Returns false when a value could not be written (the others are still written).
     bool Save(ISettingsStore &store) const;
 
@@ -91,16 +134,22 @@ class CColorTable
 
     /// "Workspace", "Caption", … "3D Face" for 0..9, "" otherwise.
     static std::string RoleName(int index);
-    /// "Blue", "Green", "Red", "Grey" for 0..3, "" otherwise.
+    /// "Blue", "Green", "Red", "Grey", "Dark", "High Contrast" for 0..5, "" otherwise.
     static std::string SchemeName(int index);
     /// A built-in scheme's colour of a role, or kNoColor when either index is out of range.
     static int SchemeColor(int scheme, int role);
     static const Colors &SchemeColors(ColorScheme scheme);
+    /// Whether a built-in scheme keeps its texts readable (see KeepsTextReadable).
+    static bool SchemeKeepsTextReadable(int scheme);
 
   private:
     void NotifyObservers();
 
+    /// text, made readable on every one of backgrounds when the table keeps texts readable.
+    int Readable(int text, std::initializer_list<int> backgrounds) const;
+
     Colors m_colors;
+    bool m_keepsTextReadable = false;
     struct Observer
     {
         ObserverId id;

@@ -85,12 +85,16 @@ void CColorsDlg::SetColorPicker(const CColorButton::Picker &picker)
 
 void CColorsDlg::accept()
 {
-    m_table.SetColors(ButtonColors());
+    // A scheme chosen in the list brings its readable flag; colours picked alone keep the table's.
+    m_table.SetColors(ButtonColors(), m_chosenScheme >= 0
+                                          ? CColorTable::SchemeKeepsTextReadable(m_chosenScheme)
+                                          : m_table.KeepsTextReadable());
     QDialog::accept();
 }
 
 void CColorsDlg::ShowScheme(int scheme)
 {
+    m_chosenScheme = scheme;
     for (int role = 0; role < CColorTable::kRoleCount; ++role) {
         const int color = CColorTable::SchemeColor(scheme, role);
         if (color != kNoColor)

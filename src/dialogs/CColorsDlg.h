@@ -34,7 +34,9 @@ class CColorsDlg : public QDialog
   private:
     void ShowScheme(int scheme);
 
-    CColorTable &m_table; // not owned
+    CColorTable &m_table;    // not owned
+    int m_chosenScheme = -1; // the scheme last chosen in the list, -1 none: its readable flag goes
+                             // to the table on OK
     QComboBox *m_schemeCombo = nullptr;
     std::array<CColorButton *, CColorTable::kRoleCount> m_buttons{};
 };

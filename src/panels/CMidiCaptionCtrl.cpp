@@ -2,6 +2,7 @@
 
 #include "panels/FieldPainting.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,7 +22,45 @@ void CMidiCaptionCtrl::SetTitle(const std::string &title)
     m_info.title = title;
     setAccessibleName(QString::fromStdString(title));
     setWindowTitle(QString::fromStdString(title));
+    UpdateTitleTip();
     update();
+}
+
+QRect CMidiCaptionCtrl::TitleRect() const
+{
+    QRect textRect = rect();
+    if (m_panel == nullptr || m_panel->IsGridMode()) {
+        textRect.setLeft(textRect.left() + Px(font().bold() ? 5 : 1));
+    }
+    if (height() % 2 == 1 && font().bold()) {
+        textRect.translate(0, -1);
+    }
+    return textRect;
+}
+
+FittedText CMidiCaptionCtrl::DrawnTitle() const
+{
+    return FitText(font(), QString::fromStdString(m_info.title), TitleRect().width());
+}
+
+void CMidiCaptionCtrl::UpdateTitleTip()
+{
+    const QString title = QString::fromStdString(m_info.title);
+    setToolTip(DrawnTitle().text != title ? title : QString());
+}
+
+void CMidiCaptionCtrl::resizeEvent(QResizeEvent *event)
+{
+    CMidiWnd<QWidget>::resizeEvent(event);
+    UpdateTitleTip();
+}
+
+void CMidiCaptionCtrl::changeEvent(QEvent *event)
+{
+    CMidiWnd<QWidget>::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateTitleTip();
+    }
 }
 
 void CMidiCaptionCtrl::SetLinkedCheck(IMidiWnd *box)
@@ -80,23 +119,16 @@ void CMidiCaptionCtrl::paintEvent(QPaintEvent *)
     } else {
         painter.fillRect(rect(), background);
     }
-    const QString text = QString::fromStdString(m_info.title);
-    QRect textRect = rect();
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    if (grid) {
-        flags |= Qt::AlignLeft;
-        textRect.setLeft(textRect.left() + Px(font().bold() ? 5 : 1));
-    } else {
-        flags |= Qt::AlignHCenter;
-    }
-    if (height() % 2 == 1 && font().bold()) {
-        textRect.translate(0, -1);
-    }
-    painter.setFont(font());
+    const FittedText title = DrawnTitle();
+    const QString &text = title.text;
+    const QRect textRect = TitleRect();
+    const int flags =
+        Qt::AlignVCenter | Qt::TextSingleLine | (grid ? Qt::AlignLeft : Qt::AlignHCenter);
+    painter.setFont(title.font);
     if (enabledLook && grid) {
         painter.setPen(PanelColors::Scale(Colors().Role(ColorRole::LabelText), 0.3));
         painter.drawText(textRect.translated(1, 1), flags, text);
     }
-    painter.setPen(enabledLook ? Colors().Role(ColorRole::CaptionText) : Colors().Disabled());
+    painter.setPen(enabledLook ? Colors().Role(ColorRole::CaptionText) : Colors().DisabledText());
     painter.drawText(textRect, flags, text);
 }

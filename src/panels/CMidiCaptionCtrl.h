@@ -2,6 +2,7 @@
 
 #include "binding/ItemInfo.h"
 #include "panels/CMidiWnd.h"
+#include "panels/FieldPainting.h"
 
 #include <QWidget>
 
@@ -27,6 +28,10 @@ class CMidiCaptionCtrl : public CMidiWnd<QWidget>
     void SetLinkedCheck(IMidiWnd *box);
     /// What a click does to the linked box (set by whoever provides check boxes).
     void SetToggle(std::function<void()> toggle) { m_toggle = std::move(toggle); }
+    /// Where the title is drawn, and the title as drawn there: whole, or shortened to fit, in
+    /// which case the tooltip holds it whole.
+    QRect TitleRect() const;
+    FittedText DrawnTitle() const;
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,9 +39,12 @@ class CMidiCaptionCtrl : public CMidiWnd<QWidget>
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     void Toggle();
+    void UpdateTitleTip();
 
     CaptionInfo m_info;
     IMidiWnd *m_linked = nullptr; // not owned

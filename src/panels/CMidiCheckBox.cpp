@@ -13,10 +13,6 @@ constexpr int kTickTops[] = {2, 3, 3, 2, 1, 0};
 constexpr int kTickHeight = 3;
 constexpr int kTickInset = 4;
 
-QColor Mix(const QColor &a, const QColor &b)
-{
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
-}
 } // namespace
 
 CMidiCheckBox::CMidiCheckBox(CPanel *panel) : CBoundControl<CCheckBinding, QAbstractButton>(panel)
@@ -83,7 +79,7 @@ void CMidiCheckBox::paintEvent(QPaintEvent *)
         if (info.mute != 0 || info.solo != 0) {
             const bool mute = info.mute != 0;
             QFont letterFont(mute ? QStringLiteral("Verdana") : QStringLiteral("Tahoma"));
-            letterFont.setPointSize(8);
+            letterFont.setPointSizeF(8.0 * (m_panel != nullptr ? m_panel->Zoom() : 1.0));
             letterFont.setBold(true);
             painter.setFont(letterFont);
             painter.setPen(mute ? QColor(255, 255, 0) : QColor(0, 255, 0));
@@ -103,12 +99,14 @@ void CMidiCheckBox::paintEvent(QPaintEvent *)
 
     if (IsGrid()) {
         const QColor label = colors.Role(ColorRole::LabelText);
-        painter.setFont(font());
-        painter.setPen(enabledLook ? label : Mix(label, colors.Role(ColorRole::Panel)));
         QRect titleRect = rect();
         titleRect.setLeft(box.left() + Px(kBoxSize + kTitleGap));
+        const FittedText title =
+            FitText(font(), QString::fromStdString(info.title), titleRect.width());
+        painter.setFont(title.font);
+        painter.setPen(enabledLook ? label : colors.DimmedLabelText());
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdString(info.title));
+                         title.text);
     }
 }
 

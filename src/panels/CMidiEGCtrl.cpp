@@ -174,9 +174,10 @@ void CMidiEGCtrl::PaintTable(QPainter &painter) const
     const int m = model.Margin();
     const int c = model.TableColumnWidth();
     const int top = height() - CEnvelopeModel::kTableHeight;
-    painter.setPen(DrawsEnabled() ? colors.Role(ColorRole::ControlText) : colors.Disabled());
-    const QFont normal = PanelFont(false);
-    const QFont bold = PanelFont(true);
+    painter.setPen(DrawsEnabled() ? colors.Role(ColorRole::ControlText) : colors.DisabledText());
+    const double zoom = m_panel != nullptr ? m_panel->Zoom() : 1.0;
+    const QFont normal = PanelFont(false, zoom);
+    const QFont bold = PanelFont(true, zoom);
     auto value = [&](int column, int row, const QString &text, bool strong) {
         const int left = m + column * c - kValueIndent;
         const int y = top + row * CEnvelopeModel::kRowStep;

@@ -2,16 +2,20 @@
 
 #include "binding/ValueBar.h"
 #include "dialogs/CPatchDlg.h"
+#include "panels/CMidiEditAccessible.h"
 #include "panels/EditKeys.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QWheelEvent>
 
@@ -65,6 +69,7 @@ void AddMenuEntries(QMenu &menu, const std::vector<ValueMenuEntry> &entries)
 
 CMidiEdit::CMidiEdit(CPanel *panel) : CBoundControl<CEditBinding>(panel)
 {
+    CMidiEditAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_guardTimer.setSingleShot(true);
@@ -98,6 +103,10 @@ void CMidiEdit::OnChanged()
 {
     if (m_binding) {
         setToolTip(QString::fromStdString(m_binding->ToolTip()));
+        if (QAccessible::isActive() && m_binding->Value() != -1) {
+            QAccessibleValueChangeEvent event(this, m_binding->Value());
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 
@@ -172,7 +181,7 @@ void CMidiEdit::paintEvent(QPaintEvent *)
     PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, Colors());
 
     const QColor textColor =
-        enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().Disabled();
+        enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().DisabledText();
     QRect textRect = rect().translated(0, -Px(combo || learning ? 1 : 2));
     if (!learning) {
         textRect.setLeft(textRect.left() + Px(4));
@@ -180,12 +189,14 @@ void CMidiEdit::paintEvent(QPaintEvent *)
     if (combo) {
         textRect.setRight(textRect.right() - Px(kArrowZone));
     }
-    painter.setFont(font());
+    const FittedText text =
+        FitText(font(), QString::fromStdString(m_binding->Text()), textRect.width());
+    painter.setFont(text.font);
     painter.setPen(textColor);
     painter.drawText(textRect,
                      Qt::TextSingleLine | Qt::AlignVCenter |
                          (learning ? Qt::AlignHCenter : Qt::AlignLeft),
-                     QString::fromStdString(m_binding->Text()));
+                     text.text);
 
     const EditInfo &info = m_binding->Info();
     if (!combo && !learning) {
@@ -420,6 +431,9 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
         }
         m_binding->ClearTaps();
     }
+    if (TakeTypedKey(*event)) {
+        return;
+    }
     if (const auto key = ToEditKey(*event)) {
         const bool partnerHeld = m_heldKeys.Press(*event, *key);
         if (m_binding->OnKey(*key, partnerHeld)) {
@@ -431,6 +445,100 @@ void CMidiEdit::keyPressEvent(QKeyEvent *event)
         Changed();
     }
     QWidget::keyPressEvent(event);
+}
+
+std::string CMidiEdit::EditWords(int effectiveAddress) const
+{
+    if (!m_binding || effectiveAddress < 0 || m_binding->EffectiveAddress() != effectiveAddress) {
+        return {};
+    }
+    return m_binding->Info().title + " " + m_binding->DisplayText();
+}
+
+bool CMidiEdit::TakeTypedKey(const QKeyEvent &event)
+{
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 ||
+        event.text().size() != 1 || m_binding->IsLearning()) {
+        return false;
+    }
+    const QChar typed = event.text().front();
+    if (m_binding->IsCombo()) {
+        if (!typed.isLetterOrNumber()) {
+            return false;
+        }
+        const std::string &prefix = m_typeAhead.Add(event.text().toStdString(), NowMs());
+        const int entry = FindListEntry(m_binding->Values(), m_binding->Min(), m_binding->Max(),
+                                        m_binding->Value(), prefix);
+        if (entry >= 0 && entry != m_binding->Value() && m_binding->SetValue(entry, true)) {
+            Changed();
+        }
+        return true;
+    }
+    // The keypad's minus steps the value; the minus of the main keys starts a negative number.
+    const bool minus = typed == QLatin1Char('-') && (event.modifiers() & Qt::KeypadModifier) == 0;
+    if (m_binding->Info().tempo != 0 || !(typed.isDigit() || minus)) {
+        return false;
+    }
+    OpenTypedEntry(event.text());
+    return true;
+}
+
+void CMidiEdit::OpenTypedEntry(const QString &text)
+{
+    if (!m_entry) {
+        auto *entry = new QLineEdit(this);
+        entry->setObjectName(QStringLiteral("typedEntry"));
+        entry->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?[0-9]{0,6}")), entry));
+        entry->setFrame(false);
+        entry->setAccessibleName(QString::fromStdString(m_binding->Info().title));
+        entry->installEventFilter(this);
+        connect(entry, &QLineEdit::returnPressed, this, [this] { CloseTypedEntry(true); });
+        m_entry = entry;
+    }
+    m_entry->setFont(font());
+    m_entry->setGeometry(rect().adjusted(Px(1), Px(1), -Px(1), -Px(1)));
+    m_entry->setText(text);
+    m_entry->show();
+    m_entry->setFocus(Qt::OtherFocusReason);
+}
+
+void CMidiEdit::CloseTypedEntry(bool send)
+{
+    if (!m_entry) {
+        return;
+    }
+    QLineEdit *entry = m_entry.data();
+    m_entry = nullptr;
+    const std::string typed = entry->text().toStdString();
+    entry->removeEventFilter(this);
+    entry->hide();
+    entry->deleteLater();
+    if (send) {
+        const EditInfo &info = m_binding->Info();
+        if (const auto raw = RawFromTypedValue(info.format, info.min, info.max, typed)) {
+            m_binding->SetValue(*raw, true);
+            Changed();
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool CMidiEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_entry.data()) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            CloseTypedEntry(false);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // Leaving the entry any other way than Enter cancels it.
+            QMetaObject::invokeMethod(
+                this, [this] { CloseTypedEntry(false); }, Qt::QueuedConnection);
+        }
+    }
+    return CBoundControl<CEditBinding>::eventFilter(watched, event);
 }
 
 void CMidiEdit::keyReleaseEvent(QKeyEvent *event)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "binding/CEditBinding.h"
+#include "binding/TypedValue.h"
 #include "binding/ValueStepping.h"
 #include "panels/CBoundControl.h"
 #include "panels/CPanelDlg.h"
 #include "panels/EditKeys.h"
 #include "panels/FieldPainting.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +37,7 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     ~CMidiEdit() override;
 
     ControlKind GetKind() const override { return ControlKind::Edit; }
+    std::string EditWords(int effectiveAddress) const override;
 
     void SetValue(int value, bool send);
     /// Shows value now and sends it 10 ms after the last of a burst of such calls.
@@ -51,6 +54,9 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     QMenu *CreateValueMenu() const;
     /// The arrow mark a click on a combo holds down.
     HotArrow GetHotArrow() const { return m_hotArrow; }
+    /// The in-place entry a typed digit or minus sign opened (null while none is open). Enter
+    /// sends its number in display units, clamped to the range; Escape or leaving it cancels.
+    QLineEdit *TypedEntry() const { return m_entry.data(); }
 
   protected:
     /// Keeps the tooltip with the value (the full name of a category).
@@ -67,7 +73,14 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
+    /// Digits and a minus sign open the typed entry on a number; letters and digits jump
+    /// through a list. Returns whether the key was taken.
+    bool TakeTypedKey(const QKeyEvent &event);
+    void OpenTypedEntry(const QString &text);
+    void CloseTypedEntry(bool send);
     void OpenValueMenu();
     void OpenPatchDialog();
     void PressCombo(const QPoint &position);
@@ -81,5 +94,7 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     HotArrow m_hotArrow = HotArrow::None;
     CWheelNotches m_wheel;
     CHeldKeys m_heldKeys;
-    QPointer<CPanelDlg> m_page; // owned
+    CTypeAhead m_typeAhead;
+    QPointer<QLineEdit> m_entry; // owned through Qt while open
+    QPointer<CPanelDlg> m_page;  // owned
 };

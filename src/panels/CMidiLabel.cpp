@@ -1,5 +1,8 @@
 #include "panels/CMidiLabel.h"
 
+#include "panels/FieldPainting.h"
+
+#include <QEvent>
 #include <QPainter>
 
 CMidiLabel::CMidiLabel(CPanel *panel) : CMidiWnd<QWidget>(panel)
@@ -12,25 +15,56 @@ bool CMidiLabel::Create(const QRect &rect, QWidget *parent, int id, const ItemIn
     return CreateWindow(rect, parent, id);
 }
 
+QRect CMidiLabel::TitleRect() const
+{
+    QRect textRect = rect();
+    const bool strip = m_panel != nullptr && !m_panel->IsGridMode();
+    if (!strip) {
+        textRect.setLeft(textRect.left() + Px(font().bold() ? 5 : 1));
+    }
+    if (height() % 2 == 1 && font().bold()) {
+        textRect.translate(0, -1);
+    }
+    return textRect;
+}
+
+FittedText CMidiLabel::DrawnTitle() const
+{
+    return FitText(font(), QString::fromStdString(m_info.title), TitleRect().width());
+}
+
+void CMidiLabel::UpdateTitleTip()
+{
+    const QString title = QString::fromStdString(m_info.title);
+    setToolTip(DrawnTitle().text != title ? title : QString());
+}
+
+void CMidiLabel::resizeEvent(QResizeEvent *event)
+{
+    CMidiWnd<QWidget>::resizeEvent(event);
+    UpdateTitleTip();
+}
+
+void CMidiLabel::changeEvent(QEvent *event)
+{
+    CMidiWnd<QWidget>::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateTitleTip();
+    }
+}
+
 QColor CMidiLabel::TextColor() const
 {
     if (m_info.bold != 0) {
-        return PanelColors::Scale(PanelColors::Shift(Colors().Role(ColorRole::CaptionText), 16),
-                                  1.1);
+        return Colors().BoldLabelText();
     }
-    const QColor text = Colors().Role(ColorRole::LabelText);
-    if (DrawsEnabled()) {
-        return text;
-    }
-    const QColor panel = Colors().Role(ColorRole::Panel);
-    return QColor((text.red() + panel.red()) / 2, (text.green() + panel.green()) / 2,
-                  (text.blue() + panel.blue()) / 2);
+    return DrawsEnabled() ? Colors().Role(ColorRole::LabelText) : Colors().DimmedLabelText();
 }
 
 QColor CMidiLabel::BackgroundColor() const
 {
     if (m_info.bold != 0) {
-        return PanelColors::Scale(PanelColors::Shift(Colors().Role(ColorRole::Caption), 24), 1.1);
+        return Colors().BoldLabelBackground();
     }
     return Colors().Role(ColorRole::Panel);
 }
@@ -43,18 +77,10 @@ void CMidiLabel::paintEvent(QPaintEvent *)
         return;
     }
     painter.setPen(TextColor());
-    painter.setFont(font());
-    QRect textRect = rect();
+    const FittedText title = DrawnTitle();
+    painter.setFont(title.font);
     const bool strip = m_panel != nullptr && !m_panel->IsGridMode();
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    if (strip) {
-        flags |= Qt::AlignHCenter;
-    } else {
-        flags |= Qt::AlignLeft;
-        textRect.setLeft(textRect.left() + Px(font().bold() ? 5 : 1));
-    }
-    if (height() % 2 == 1 && font().bold()) {
-        textRect.translate(0, -1);
-    }
-    painter.drawText(textRect, flags, QString::fromStdString(m_info.title));
+    const int flags =
+        Qt::AlignVCenter | Qt::TextSingleLine | (strip ? Qt::AlignHCenter : Qt::AlignLeft);
+    painter.drawText(TitleRect(), flags, title.text);
 }

@@ -2,6 +2,7 @@
 
 #include "binding/ItemInfo.h"
 #include "panels/CMidiWnd.h"
+#include "panels/FieldPainting.h"
 
 #include <QWidget>
 
@@ -21,10 +22,18 @@ class CMidiLabel : public CMidiWnd<QWidget>
     /// The colours of the label's look: text and background.
     QColor TextColor() const;
     QColor BackgroundColor() const;
+    /// Where the title is drawn, and the title as drawn there: whole, or shortened to fit, in
+    /// which case the tooltip holds it whole.
+    QRect TitleRect() const;
+    FittedText DrawnTitle() const;
 
   protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
+    void UpdateTitleTip();
+
     ItemInfo m_info;
 };

@@ -148,14 +148,15 @@ void CMidiPatchEdit::paintEvent(QPaintEvent *)
     const bool enabledLook = DrawsEnabled();
     PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, Colors());
     const QColor textColor =
-        enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().Disabled();
+        enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().DisabledText();
     QRect textRect = rect().translated(0, -Px(1));
     textRect.setLeft(textRect.left() + Px(4));
     textRect.setRight(textRect.right() - Px(12));
-    painter.setFont(font());
+    const FittedText text =
+        FitText(font(), QString::fromStdString(m_binding->Text()), textRect.width());
+    painter.setFont(text.font);
     painter.setPen(textColor);
-    painter.drawText(textRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft,
-                     QString::fromStdString(m_binding->Text()));
+    painter.drawText(textRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft, text.text);
     const QColor hot = Colors().Role(ColorRole::SelectedBorder);
     PaintArrowMarks(painter, rect(), m_panel != nullptr ? m_panel->Scale() : 1.0,
                     m_hotArrow == HotArrow::Upper ? hot : textColor,

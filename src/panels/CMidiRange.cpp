@@ -171,7 +171,7 @@ void CMidiRange::paintEvent(QPaintEvent *)
     const QRect lowRect(QPoint(area.left(), area.top()), QPoint(middle, area.bottom()));
     const QRect highRect(QPoint(middle + 1, area.top()), QPoint(area.right(), area.bottom()));
     painter.setFont(font());
-    painter.setPen(enabledLook ? colors.Role(ColorRole::ControlText) : colors.Disabled());
+    painter.setPen(enabledLook ? colors.Role(ColorRole::ControlText) : colors.DisabledText());
     if (m_binding->TextVisible(RangeEnd::Low)) {
         painter.drawText(lowRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft,
                          QString::fromStdString(m_binding->DisplayText(RangeEnd::Low)));

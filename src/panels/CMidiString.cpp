@@ -135,7 +135,7 @@ void CMidiString::paintEvent(QPaintEvent *)
     const bool enabledLook = DrawsEnabled();
     PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, colors);
     painter.setFont(font());
-    painter.setPen(enabledLook ? colors.Role(ColorRole::ControlText) : colors.Disabled());
+    painter.setPen(enabledLook ? colors.Role(ColorRole::ControlText) : colors.DisabledText());
     painter.drawText(rect().translated(Px(4), -Px(1)),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text());
 }

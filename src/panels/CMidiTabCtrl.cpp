@@ -4,6 +4,7 @@
 #include "panels/PanelColors.h"
 
 #include <algorithm>
+#include <cmath>
 
 CMidiTabCtrl::CMidiTabCtrl(QWidget *parent) : QTabBar(parent)
 {
@@ -47,16 +48,25 @@ void CMidiTabCtrl::SetColorTable(const CColorTable *table)
     ApplyColors();
 }
 
+void CMidiTabCtrl::SetZoom(double zoom)
+{
+    m_zoom = zoom;
+    setFont(PanelFont(false, zoom));
+    ApplyColors();
+}
+
 void CMidiTabCtrl::ApplyColors()
 {
     const QColor face = PanelColors(m_table).Role(ColorRole::Face3D);
     const QColor active = PanelColors::Shift(face, 16);
     const QColor strip = PanelColors(m_table).Role(ColorRole::Panel);
-    const QColor text = PanelColors::Shift(PanelColors(m_table).Role(ColorRole::Caption), -24);
+    const QColor text = PanelColors(m_table).TabText();
     setStyleSheet(QStringLiteral("QTabBar { background: %1; }"
-                                 "QTabBar::tab { background: %2; color: %3; padding: 2px 10px;"
+                                 "QTabBar::tab { background: %2; color: %3; padding: %6px %7px;"
                                  " border: 1px solid %4; border-bottom: none; }"
                                  "QTabBar::tab:selected { background: %5; }")
                       .arg(strip.name(), face.name(), text.name(),
-                           PanelColors::Shift(face, -40).name(), active.name()));
+                           PanelColors::Shift(face, -40).name(), active.name())
+                      .arg(std::lround(2 * m_zoom))
+                      .arg(std::lround(10 * m_zoom)));
 }

@@ -22,10 +22,13 @@ class CMidiTabCtrl : public QTabBar
     void RemovePanel(CPanel *panel);
     /// Re-reads the scheme's colours.
     void ApplyColors();
+    /// Takes the panel font and the tab padding at zoom (1 = 100 %).
+    void SetZoom(double zoom);
     /// The colour table the strip paints with (null: the default scheme; not owned).
     void SetColorTable(const CColorTable *table);
 
   private:
     std::vector<CPanel *> m_panels;       // not owned
     const CColorTable *m_table = nullptr; // not owned
+    double m_zoom = 1.0;
 };

@@ -19,7 +19,7 @@ template <class T> class CMidiWnd : public T, public IMidiWnd
 
     void Initialize() override
     {
-        m_font = PanelFont(GetInfo().bold != 0);
+        m_font = PanelFont(GetInfo().bold != 0, m_panel != nullptr ? m_panel->Zoom() : 1.0);
         this->setFont(m_font);
         const ControlKind kind = GetKind();
         if (kind == ControlKind::Edit || kind == ControlKind::Check || kind == ControlKind::Patch) {

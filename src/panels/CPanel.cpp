@@ -12,6 +12,7 @@
 #include "panels/CMidiPatchEdit.h"
 #include "panels/CMidiRange.h"
 #include "panels/CMidiString.h"
+#include "panels/PanelColors.h"
 #include "templates/XmlDocument.h"
 
 #include <QGuiApplication>
@@ -53,7 +54,7 @@ void CPanel::Init(QWidget *parent, int originX, int originY, int rows, int colum
     layout.originY = originY;
     layout.rows = rows > 0 ? rows : kDefaultRows;
     layout.columnWidth = columnWidth;
-    m_scale = m_scaleOverride > 0 ? m_scaleOverride : ScreenScale();
+    m_scale = BaseScale() * m_zoom;
     delete m_frame.data();
     if (parent != nullptr) {
         auto *frame = new CMidiPanelCtrl(parent, m_services.colors);
@@ -71,7 +72,7 @@ void CPanel::InitAt(QWidget *parent, QWidget *placeholder, int rows, int columnW
     if (placeholder != nullptr && parent != nullptr) {
         placeholder->hide();
         const QPoint corner = placeholder->mapTo(parent, QPoint(0, 0));
-        const double scale = m_scaleOverride > 0 ? m_scaleOverride : ScreenScale();
+        const double scale = BaseScale() * m_zoom;
         x = static_cast<int>(std::lround(corner.x() / scale));
         y = static_cast<int>(std::lround(corner.y() / scale));
     }
@@ -81,7 +82,26 @@ void CPanel::InitAt(QWidget *parent, QWidget *placeholder, int rows, int columnW
 void CPanel::SetScale(double scale)
 {
     m_scaleOverride = scale;
-    m_scale = scale > 0 ? scale : ScreenScale();
+    m_scale = BaseScale() * m_zoom;
+}
+
+void CPanel::SetZoom(double zoom)
+{
+    zoom = std::clamp(zoom, 0.5, 4.0);
+    if (zoom == m_zoom) {
+        return;
+    }
+    m_zoom = zoom;
+    m_scale = BaseScale() * m_zoom;
+    for (std::size_t i = 0; i < m_controls.size() && i < m_plan.Controls().size(); ++i) {
+        const Entry &entry = m_controls[i];
+        if (!entry.window) {
+            continue;
+        }
+        entry.window->setFont(PanelFont(entry.control->GetInfo().bold != 0, m_zoom));
+        entry.window->setGeometry(ToWidget(m_plan.Controls()[i].rect));
+    }
+    PlaceFrame();
 }
 
 double CPanel::ScreenScale() const
@@ -129,6 +149,20 @@ PanelRect CPanel::ControlRect(int index) const
         return {};
     }
     return m_plan.Controls()[static_cast<std::size_t>(index)].rect;
+}
+
+std::string CPanel::EditWords(int effectiveAddress) const
+{
+    for (const Entry &entry : m_controls) {
+        if (!entry.window) {
+            continue;
+        }
+        const std::string words = entry.control->EditWords(effectiveAddress);
+        if (!words.empty()) {
+            return m_spokenName.empty() ? words : m_spokenName + " " + words;
+        }
+    }
+    return {};
 }
 
 bool CPanel::HasCaption() const

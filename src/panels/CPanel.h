@@ -90,6 +90,14 @@ class CPanel : public IBindingPanel, public IMidiPanel
     /// Where control index was placed.
     PanelRect ControlRect(int index) const;
 
+    /// How people name the panel's controls' owner ("Part 2", "PLG 1"; "" for none): it goes
+    /// before the titles in EditWords and in what screen readers announce.
+    const std::string &SpokenName() const { return m_spokenName; }
+    void SetSpokenName(std::string name) { m_spokenName = std::move(name); }
+    /// The last edit of the parameter at effectiveAddress in words: the spoken name, the control's
+    /// title and its shown value ("Part 2 Volume 103"); "" when no control holds it.
+    std::string EditWords(int effectiveAddress) const;
+
     std::string GetTitle() const;
     void EnableControls();
 
@@ -140,10 +148,16 @@ class CPanel : public IBindingPanel, public IMidiPanel
     const PanelServices &Services() const { return m_services; }
 
     /// Widget pixels per template pixel: the parent screen's logical dots per inch over 96 (at
-    /// least 1), so the point-sized font keeps fitting its fields; the device pixel ratio is
-    /// applied by the toolkit on top. SetScale overrides it (0 returns to the screen's).
+    /// least 1), so the point-sized font keeps fitting its fields, times Zoom(); the device pixel
+    /// ratio is applied by the toolkit on top. SetScale overrides the screen's part (0 returns to
+    /// the screen's).
     double Scale() const { return m_scale; }
     void SetScale(double scale);
+    /// The zoom the user chose (1 = 100 %): it multiplies Scale() and the panel font's size.
+    double Zoom() const { return m_zoom; }
+    /// Takes zoom (kept within 0.5..4) and places and sizes the controls and the frame anew, with
+    /// fonts of the new size; controls keep their values.
+    void SetZoom(double zoom);
     /// rect in widget pixels.
     QRect ToWidget(const PanelRect &rect) const;
 
@@ -162,6 +176,8 @@ class CPanel : public IBindingPanel, public IMidiPanel
     void LinkControls();
     void PlaceFrame();
     double ScreenScale() const;
+    /// Widget pixels per template pixel before the zoom.
+    double BaseScale() const { return m_scaleOverride > 0 ? m_scaleOverride : ScreenScale(); }
 
     PanelServices m_services;
     QPointer<QWidget> m_parent;
@@ -177,4 +193,6 @@ class CPanel : public IBindingPanel, public IMidiPanel
     int m_currentTab = -1;
     double m_scale = 1.0;
     double m_scaleOverride = 0.0;
+    double m_zoom = 1.0;
+    std::string m_spokenName;
 };

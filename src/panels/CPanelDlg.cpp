@@ -43,9 +43,7 @@ bool CPanelDlg::Open(const ItemInfo &opener, int baseAddress, const std::string 
         return false;
     }
     setWindowTitle(QString::fromStdString(" " + m_panel.GetTitle()));
-    const QRect area =
-        m_panel.ToWidget({0, 0, m_panel.TotalWidth() + 18, m_panel.TotalHeight() + 18});
-    setFixedSize(area.size());
+    FitToPanel();
     if (parentWidget() != nullptr) {
         const QRect owner = parentWidget()->window()->geometry();
         move(owner.center() - rect().center());
@@ -58,12 +56,28 @@ bool CPanelDlg::Open(const ItemInfo &opener, int baseAddress, const std::string 
     return true;
 }
 
+void CPanelDlg::FitToPanel()
+{
+    const QRect area =
+        m_panel.ToWidget({0, 0, m_panel.TotalWidth() + 18, m_panel.TotalHeight() + 18});
+    setFixedSize(area.size());
+}
+
+void CPanelDlg::SetZoom(double zoom)
+{
+    m_panel.SetZoom(zoom);
+    FitToPanel();
+    update();
+}
+
 CPanelDlg *CPanelDlg::Reopen(QPointer<CPanelDlg> &page, const CPanel &panel, const ItemInfo &opener,
                              int baseAddress, const std::string &selectorText)
 {
     delete page.data();
     QWidget *owner = panel.Parent() != nullptr ? panel.Parent()->window() : nullptr;
     page = new CPanelDlg(owner, panel.Services());
+    page->m_panel.SetZoom(panel.Zoom());
+    page->m_panel.SetSpokenName(panel.SpokenName());
     if (!page->Open(opener, baseAddress, selectorText)) {
         return nullptr;
     }

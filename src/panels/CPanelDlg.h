@@ -29,6 +29,9 @@ class CPanelDlg : public QDialog
                              int baseAddress, const std::string &selectorText);
 
     CPanel &Panel() { return m_panel; }
+    const CPanel &Panel() const { return m_panel; }
+    /// Zooms the page (1 = 100 %) and fits the window to it.
+    void SetZoom(double zoom);
     /// The opener's description as the page keeps it (valueText is the selector).
     const ItemInfo &Opener() const { return m_opener; }
 
@@ -42,6 +45,8 @@ class CPanelDlg : public QDialog
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    void FitToPanel();
+
     CPanel m_panel;
     ItemInfo m_opener;
     QTimer m_requestTimer;

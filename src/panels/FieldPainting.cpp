@@ -2,9 +2,12 @@
 
 #include "panels/PanelColors.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
+#include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,4 +83,20 @@ void PaintArrowMarks(QPainter &painter, const QRect &rect, double scale, const Q
             QRect(tip - px(2 - row), bottom - px(4) - px(3 - row), px(2 * (2 - row) + 1), px(1)),
             down);
     }
+}
+
+FittedText FitText(const QFont &font, const QString &text, int width)
+{
+    // Narrower faces in steps; the last one is also the one a shortened text is drawn in.
+    constexpr int kStretches[] = {QFont::Unstretched, 90, 80};
+    QFont narrowed = font;
+    for (const int stretch : kStretches) {
+        narrowed.setStretch(stretch);
+        if (QFontMetrics(narrowed).horizontalAdvance(text) <= width) {
+            return {narrowed, text};
+        }
+    }
+    const bool numbered = !text.isEmpty() && text.back().isDigit();
+    return {narrowed, QFontMetrics(narrowed).elidedText(
+                          text, numbered ? Qt::ElideMiddle : Qt::ElideRight, std::max(width, 0))};
 }

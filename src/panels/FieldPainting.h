@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 
 class PanelColors;
 class QPainter;
@@ -34,3 +36,15 @@ enum class HotArrow
 /// tips 7 pixels in from the right edge. Pixel numbers are template pixels times scale.
 void PaintArrowMarks(QPainter &painter, const QRect &rect, double scale, const QColor &up,
                      const QColor &down);
+
+/// A text as drawn into a width, and the font it is drawn with.
+struct FittedText
+{
+    QFont font;
+    QString text;
+};
+
+/// text as it fits width pixels: whole in font when it fits; else whole in font narrowed down to
+/// 80 % of its width; else, narrowed, shortened with "…" in the middle when it ends in a digit
+/// (so "Assign1" and "Assign2" stay apart) and at the end otherwise.
+FittedText FitText(const QFont &font, const QString &text, int width);

@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <string>
+
 class CMidiBuffer;
 class QWidget;
 struct ItemInfo;
@@ -41,4 +43,11 @@ class IMidiWnd
     /// The value other controls are enabled by: the current value of an edit, 1 or 0 for a check
     /// box, -1 for kinds that have none.
     virtual int EnablingValue() const = 0;
+    /// The control's title and shown value in words ("Volume 103") when it holds the parameter
+    /// at effectiveAddress; "" otherwise, and for kinds that do not say.
+    virtual std::string EditWords(int effectiveAddress) const
+    {
+        static_cast<void>(effectiveAddress);
+        return {};
+    }
 };

@@ -41,6 +41,31 @@ QColor PanelColors::DimmedText() const
     return ToQColor(m_table.DimmedTextColor());
 }
 
+QColor PanelColors::DisabledText() const
+{
+    return ToQColor(m_table.DisabledTextColor());
+}
+
+QColor PanelColors::DimmedLabelText() const
+{
+    return ToQColor(m_table.DimmedLabelTextColor());
+}
+
+QColor PanelColors::BoldLabelText() const
+{
+    return ToQColor(m_table.BoldLabelTextColor());
+}
+
+QColor PanelColors::BoldLabelBackground() const
+{
+    return ToQColor(m_table.BoldLabelBackgroundColor());
+}
+
+QColor PanelColors::TabText() const
+{
+    return ToQColor(m_table.TabTextColor());
+}
+
 QColor PanelColors::Shift(const QColor &color, int delta)
 {
     return QColor(Clamp255(color.red() + delta), Clamp255(color.green() + delta),
@@ -53,11 +78,11 @@ QColor PanelColors::Scale(const QColor &color, double factor)
     return QColor(scale(color.red()), scale(color.green()), scale(color.blue()));
 }
 
-QFont PanelFont(bool bold)
+QFont PanelFont(bool bold, double zoom)
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.0);
+    font.setPointSizeF(8.0 * (zoom > 0 ? zoom : 1.0));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     return font;
 }

@@ -19,6 +19,12 @@ class PanelColors
     QColor Disabled() const;
     /// 0.67 x "Control Text" + 0.33 x "Controls" per channel, capped at 255.
     QColor DimmedText() const;
+    /// The derived text colours of the table (see CColorTable).
+    QColor DisabledText() const;
+    QColor DimmedLabelText() const;
+    QColor BoldLabelText() const;
+    QColor BoldLabelBackground() const;
+    QColor TabText() const;
 
     /// Each of red, green and blue plus delta, kept within 0..255.
     static QColor Shift(const QColor &color, int delta);
@@ -31,6 +37,6 @@ class PanelColors
     const CColorTable &m_table; // not owned
 };
 
-/// The shared interface font of the panels ("Tahoma", 8 points, or the system's sans-serif face
-/// where Tahoma is missing), with weight 700 when bold.
-QFont PanelFont(bool bold);
+/// The shared interface font of the panels ("Tahoma", 8 points times zoom, or the system's
+/// sans-serif face where Tahoma is missing), with weight 700 when bold. zoom 1 is 100 %.
+QFont PanelFont(bool bold, double zoom = 1.0);

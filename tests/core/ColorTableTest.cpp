@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,14 @@ const SchemeCase kSchemeCases[] = {
      ColorScheme::Grey,
      {0xBAAFA7, 0x50403C, 0xAAEFF4, 0xA49993, 0xEBEBEB, 0x514742, 0xEBEBEB, 0x000000, 0x34FFC8,
       0xF0EEEE}},
+    {"Dark",
+     ColorScheme::Dark,
+     {0x1E1A17, 0x4A3A2B, 0xF7F2EE, 0x2E2924, 0xF2EEEA, 0x1A1714, 0xFFFCFA, 0x6E6258, 0xFFB04A,
+      0xDCD4CC}},
+    {"High Contrast",
+     ColorScheme::HighContrast,
+     {0x000000, 0x5A2800, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x00FFFF,
+      0xFFFFFF}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ColorSchemeTest, ::testing::ValuesIn(kSchemeCases), CaseName());
@@ -214,11 +224,11 @@ TEST(ColorTableTest, OutOfRangeIndexesGiveNoColourAndNoName)
     EXPECT_EQ(table.Color(-1), kNoColor);
     EXPECT_EQ(table.Color(10), kNoColor);
     EXPECT_EQ(table.Color(5), 0x50554A);
-    EXPECT_EQ(CColorTable::SchemeColor(4, 0), kNoColor);
+    EXPECT_EQ(CColorTable::SchemeColor(CColorTable::kSchemeCount, 0), kNoColor);
     EXPECT_EQ(CColorTable::SchemeColor(-1, 0), kNoColor);
     EXPECT_EQ(CColorTable::SchemeColor(0, 10), kNoColor);
     EXPECT_EQ(CColorTable::SchemeColor(0, -1), kNoColor);
-    EXPECT_EQ(CColorTable::SchemeName(4), "");
+    EXPECT_EQ(CColorTable::SchemeName(CColorTable::kSchemeCount), "");
     EXPECT_EQ(CColorTable::SchemeName(-1), "");
 }
 
@@ -233,6 +243,129 @@ TEST(ColorTableTest, SetColorKeepsOnlyTheColourBits)
     CColorTable table;
     table.SetColor(ColorRole::Panel, 0x7F123456);
     EXPECT_EQ(table.Color(ColorRole::Panel), 0x123456);
+}
+
+// --- Contrast ------------------------------------------------------------------------------------
+
+struct ContrastCase
+{
+    const char *name;
+    int a;
+    int b;
+    double ratio; // to two decimals
+};
+
+class ContrastRatioTest : public ::testing::TestWithParam<ContrastCase>
+{};
+
+TEST_P(ContrastRatioTest, RatioIsSymmetricAndAsPublished)
+{
+    const ContrastCase &c = GetParam();
+    EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.005);
+    EXPECT_DOUBLE_EQ(ContrastRatio(c.a, c.b), ContrastRatio(c.b, c.a));
+}
+
+const ContrastCase kContrastCases[] = {
+    {"BlackOnWhite", 0x000000, 0xFFFFFF, 21.0},
+    {"SameColour", 0x336699, 0x336699, 1.0},
+    {"Grey777OnWhite", 0x777777, 0xFFFFFF, 4.48},
+    {"Grey767676OnWhiteJustPasses", 0x767676, 0xFFFFFF, 4.54},
+    // Channels are weighted: pure green is far lighter than pure blue (written BBGGRR).
+    {"GreenOnBlack", 0x00FF00, 0x000000, 15.3},
+    {"BlueOnBlack", 0xFF0000, 0x000000, 2.44},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContrastRatioTest, ::testing::ValuesIn(kContrastCases), CaseName());
+
+struct ReadableCase
+{
+    const char *name;
+    int text;
+    int background;
+    bool unchanged; // already readable
+};
+
+class ReadableTextTest : public ::testing::TestWithParam<ReadableCase>
+{};
+
+TEST_P(ReadableTextTest, ReachesTheRatioOrKeepsTheText)
+{
+    const ReadableCase &c = GetParam();
+    const int readable = ReadableTextColor(c.text, c.background, 4.5);
+    EXPECT_GE(ContrastRatio(readable, c.background), 4.5);
+    EXPECT_EQ(readable == c.text, c.unchanged);
+}
+
+const ReadableCase kReadableCases[] = {
+    {"AlreadyReadable", 0xFFFFFF, 0x202020, true},
+    {"DimOnDarkGoesLighter", 0x505050, 0x202020, false},
+    {"PaleOnLightGoesDarker", 0xC0C0C0, 0xF0F0F0, false},
+    {"MidGreyBackground", 0x808080, 0x777777, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadableTextTest, ::testing::ValuesIn(kReadableCases), CaseName());
+
+// Every text the panels draw against each of its backgrounds, per scheme. The readable schemes
+// must reach 4.5:1 everywhere; the ratios of all schemes are printed for the README.
+class SchemeContrastTest : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(SchemeContrastTest, TextsOfReadableSchemesReachFourAndAHalf)
+{
+    const int scheme = GetParam();
+    CColorTable table;
+    table.LoadScheme(static_cast<ColorScheme>(scheme));
+    EXPECT_EQ(table.KeepsTextReadable(), CColorTable::SchemeKeepsTextReadable(scheme));
+    const std::vector<TextPair> pairs = table.TextPairs();
+    ASSERT_FALSE(pairs.empty());
+    double lowest = 21.0;
+    for (const TextPair &pair : pairs) {
+        const double ratio = ContrastRatio(pair.text, pair.background);
+        lowest = std::min(lowest, ratio);
+        std::printf("contrast %-14s %-32s %5.2f\n", CColorTable::SchemeName(scheme).c_str(),
+                    pair.name.c_str(), ratio);
+        if (table.KeepsTextReadable()) {
+            EXPECT_GE(ratio, CColorTable::kReadableContrast) << pair.name;
+        }
+    }
+    std::printf("contrast %-14s %-32s %5.2f\n", CColorTable::SchemeName(scheme).c_str(), "lowest",
+                lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SchemeContrastTest,
+                         ::testing::Range(0, CColorTable::kSchemeCount));
+
+TEST(ColorTableTest, DescribedSchemesKeepTheirDerivedColours)
+{
+    // The default scheme draws exactly as before: halves, shifts and scales, nothing made readable.
+    CColorTable table;
+    EXPECT_FALSE(table.KeepsTextReadable());
+    EXPECT_EQ(table.DimmedLabelTextColor(), 0xC7D8D4);
+    EXPECT_EQ(table.BoldLabelTextColor(), 0xFFFFFF);
+    EXPECT_EQ(table.BoldLabelBackgroundColor(), 0x828776);
+    EXPECT_EQ(table.TabTextColor(), 0x474B3C);
+    EXPECT_EQ(table.DisabledTextColor(), table.DisabledColor());
+}
+
+TEST(ColorTableTest, ReadableFlagFollowsTheSchemeAndTellsObservers)
+{
+    CColorTable table;
+    int told = 0;
+    table.AddObserver([&told] { ++told; });
+    table.LoadScheme(ColorScheme::HighContrast);
+    EXPECT_TRUE(table.KeepsTextReadable());
+    EXPECT_EQ(told, 1);
+    // Colours picked one by one keep the flag.
+    table.SetColor(ColorRole::Panel, 0x101010);
+    EXPECT_TRUE(table.KeepsTextReadable());
+    table.LoadScheme(ColorScheme::Green);
+    EXPECT_FALSE(table.KeepsTextReadable());
+    // Only the flag changes: observers still hear of it.
+    table.SetColors(CColorTable::SchemeColors(ColorScheme::Dark));
+    const int before = told;
+    table.LoadScheme(ColorScheme::Dark);
+    EXPECT_TRUE(table.KeepsTextReadable());
+    EXPECT_EQ(told, before + 1);
 }
 
 // --- Loading and saving -------------------------------------------------------------------------
@@ -252,6 +385,29 @@ TEST(ColorTableStoreTest, EmptyStoreGivesGreenAndSaveWritesAllTen)
         EXPECT_TRUE(store.Contains("Colors", name)) << name;
         EXPECT_EQ(store.GetInt("Colors", name, -1), CColorTable::SchemeColor(1, i)) << name;
     }
+}
+
+TEST(ColorTableStoreTest, ReadableFlagRoundTripsAndIsOnlyWrittenOnceUsed)
+{
+    CMemorySettingsStore store;
+    CColorTable table;
+    table.LoadScheme(ColorScheme::Dark);
+    ASSERT_TRUE(table.Save(store));
+    EXPECT_EQ(store.GetInt("Colors", "ReadableText", -1), 1);
+
+    CColorTable loaded;
+    loaded.Load(store);
+    EXPECT_TRUE(loaded.KeepsTextReadable());
+    EXPECT_EQ(loaded.GetColors(), CColorTable::SchemeColors(ColorScheme::Dark));
+
+    // Back to a described scheme: the stored 1 is overwritten, not left behind.
+    loaded.LoadScheme(ColorScheme::Blue);
+    ASSERT_TRUE(loaded.Save(store));
+    EXPECT_EQ(store.GetInt("Colors", "ReadableText", -1), 0);
+    CColorTable again;
+    again.LoadScheme(ColorScheme::Dark);
+    again.Load(store);
+    EXPECT_FALSE(again.KeepsTextReadable());
 }
 
 TEST(ColorTableStoreTest, RoundTripKeepsEveryRole)

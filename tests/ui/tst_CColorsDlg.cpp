@@ -89,8 +89,8 @@ void TestColorsDlg::showsTheTableAndNoScheme()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Set Colors"));
     QCOMPARE(dlg.ButtonColors(), kCustom);
     QComboBox *combo = dlg.SchemeCombo();
-    QCOMPARE(combo->count(), 4);
-    const QStringList schemes{"Blue", "Green", "Red", "Grey"};
+    QCOMPARE(combo->count(), 6);
+    const QStringList schemes{"Blue", "Green", "Red", "Grey", "Dark", "High Contrast"};
     for (int i = 0; i < combo->count(); ++i)
         QCOMPARE(combo->itemText(i), schemes[i]);
     QCOMPARE(combo->currentIndex(), -1);
@@ -118,6 +118,9 @@ void TestColorsDlg::schemeThenClose_data()
     QTest::newRow("Blue, then OK") << "Blue" << Close::OkButton << true;
     QTest::newRow("Red, then Enter") << "Red" << Close::EnterKey << true;
     QTest::newRow("Green, then OK") << "Green" << Close::OkButton << true;
+    QTest::newRow("Dark, then OK") << "Dark" << Close::OkButton << true;
+    QTest::newRow("High Contrast, then Enter") << "High Contrast" << Close::EnterKey << true;
+    QTest::newRow("High Contrast, then Cancel") << "High Contrast" << Close::CancelButton << false;
 }
 
 void TestColorsDlg::schemeThenClose()
@@ -134,8 +137,9 @@ void TestColorsDlg::schemeThenClose()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
 
-    // Typing a name into the list chooses that scheme, as a person would from the keyboard.
-    QTest::keyClicks(dlg.SchemeCombo(), scheme);
+    // Typing a name into the list chooses that scheme, as a person would from the keyboard (its
+    // first word: a blank would open the list).
+    QTest::keyClicks(dlg.SchemeCombo(), scheme.section(QLatin1Char(' '), 0, 0));
     QCOMPARE(dlg.SchemeCombo()->currentText(), scheme);
     const int index = dlg.SchemeCombo()->currentIndex();
     const CColorTable::Colors &schemeColors =
@@ -150,6 +154,7 @@ void TestColorsDlg::schemeThenClose()
     QCOMPARE(dlg.result(), applied ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(table.GetColors(), applied ? schemeColors : kCustom);
     QCOMPARE(changes, applied ? 1 : 0);
+    QCOMPARE(table.KeepsTextReadable(), applied && CColorTable::SchemeKeepsTextReadable(index));
 }
 
 void TestColorsDlg::pickThenClose_data()

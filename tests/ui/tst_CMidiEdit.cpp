@@ -4,6 +4,7 @@
 #include "panels/CPanelDlg.h"
 #include "panels/PanelColors.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
 
@@ -65,6 +66,10 @@ class TestMidiEdit : public QObject
     void pageFromEffectTypeCombo();
     void pageForTypeWithoutSectionClosesAtOnce();
     void pageRequestsAgainOnF5();
+    void typedValue_data();
+    void typedValue();
+    void lettersJumpThroughAList_data();
+    void lettersJumpThroughAList();
 
   private:
     /// Builds xml's section "S" into a shown host and returns the first edit titled title.
@@ -530,6 +535,121 @@ void TestMidiEdit::pageRequestsAgainOnF5()
     QTest::keyClick(page, Qt::Key_F5);
     QCOMPARE(Lines(device.log.Take()), QStringList{"request 000040"});
     page->close();
+}
+
+void TestMidiEdit::typedValue_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("typed"); // ending in "\n" for Enter, "\x1b" for Escape
+    QTest::addColumn<QString>("sent");  // "" for nothing
+    QTest::addColumn<QString>("shown"); // the control's text afterwards
+    const QString volume = R"(<edit title="E" address="31xx12"/>)";
+    const QString pan = R"(<edit title="E" address="31xx12" min="1" items="PAN" offset="-64"/>)";
+    const QString shift =
+        R"(<edit title="E" address="31xx12" min="0x28" max="0x58" offset="-64"/>)";
+    QTest::newRow("volume 64") << volume << "64\n"
+                               << "change 310012 64 show"
+                               << "64";
+    QTest::newRow("above the range is clamped") << volume << "300\n"
+                                                << "change 310012 127 show"
+                                                << "127";
+    QTest::newRow("below the range is clamped") << volume << "-5\n"
+                                                << "change 310012 0 show"
+                                                << "0";
+    QTest::newRow("pan -12 in display units") << pan << "-12\n"
+                                              << "change 310012 52 show"
+                                              << "L12";
+    QTest::newRow("pan beyond the left end") << pan << "-99\n"
+                                             << "change 310012 1 show"
+                                             << "L63";
+    QTest::newRow("note shift +5 with an offset") << shift << "5\n"
+                                                  << "change 310012 69 show"
+                                                  << "+5";
+    QTest::newRow("escape cancels") << volume << "64\x1b"
+                                    << ""
+                                    << "10";
+    QTest::newRow("a lone minus sends nothing") << volume << "-\n"
+                                                << ""
+                                                << "10";
+    QTest::newRow("letters are not taken by a number") << volume << "6x4\n"
+                                                       << "change 310012 64 show"
+                                                       << "64";
+}
+
+void TestMidiEdit::typedValue()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+    CMidiEdit *edit = Build(R"(<section name="S">)" + element.toStdString() + "</section>", "E");
+    QVERIFY(edit != nullptr);
+    edit->Receive(ParameterChangeMessage(0x310012, {10}));
+    edit->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    m_device->log.Take();
+
+    QTest::keyClick(edit, typed.at(0).toLatin1());
+    QLineEdit *entry = edit->TypedEntry();
+    QVERIFY(entry != nullptr);
+    QVERIFY(entry->isVisible());
+    QCOMPARE(entry->text(), typed.left(1));
+    QVERIFY(Changes(m_device->log.Take()).empty()); // nothing goes out while typing
+    for (const QChar c : typed.mid(1)) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else if (c == QLatin1Char('\x1b')) {
+            QTest::keyClick(entry, Qt::Key_Escape);
+        } else {
+            QTest::keyClick(entry, c.toLatin1());
+        }
+    }
+    QTRY_VERIFY(edit->TypedEntry() == nullptr);
+    QCOMPARE(Changes(m_device->log.Take()), sent.isEmpty() ? QStringList() : QStringList{sent});
+    QCOMPARE(QString::fromStdString(edit->Binding()->Text()), shown);
+    QTRY_VERIFY(edit->hasFocus()); // the focus comes back for the next gesture
+}
+
+void TestMidiEdit::lettersJumpThroughAList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shownAfterEach");
+    QTest::newRow("one letter") << "p" << QStringList{"poly"};
+    QTest::newRow("same letter again steps on") << "mm" << QStringList{"mono", "mono2"};
+    QTest::newRow("a letter wraps around") << "ss" << QStringList{"solo", "solo"};
+    QTest::newRow("two letters narrow it") << "mo" << QStringList{"mono", "mono"};
+    QTest::newRow("no match leaves the value") << "z" << QStringList{"solo"};
+}
+
+void TestMidiEdit::lettersJumpThroughAList()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shownAfterEach);
+    CMidiEdit *edit = Build(
+        R"(<section name="S"><combo title="E" address="31xx12" items="solo|mono|poly|mono2"/></section>)",
+        "E");
+    QVERIFY(edit != nullptr);
+    edit->Receive(ParameterChangeMessage(0x310012, {0}));
+    edit->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    m_device->log.Take();
+    QStringList shown;
+    for (const QChar c : typed) {
+        QTest::keyClick(edit, c.toLatin1());
+        shown << QString::fromStdString(edit->Binding()->Text());
+    }
+    QCOMPARE(shown, shownAfterEach);
+    QVERIFY(edit->TypedEntry() == nullptr);
+    // Each jump to another entry is sent at once, like a step with the arrow keys.
+    int jumps = 0;
+    QString previous = QStringLiteral("solo");
+    for (const QString &text : shown) {
+        jumps += text != previous ? 1 : 0;
+        previous = text;
+    }
+    QCOMPARE(Changes(m_device->log.Take()).size(), jumps);
 }
 
 QTEST_MAIN(TestMidiEdit)
