@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLayout>
@@ -367,7 +368,7 @@ void CCalderaDlg::ApplyZoom(int percent)
     if (m_parts) {
         m_parts->SetZoom(m_scale, zoom);
     }
-    for (CPanelDlg *page : findChildren<CPanelDlg *>()) {
+    for (CPanelDlg *page : PageDialogs()) {
         page->SetZoom(zoom);
     }
     FitWindow();
@@ -424,6 +425,18 @@ void CCalderaDlg::SetStatusText(const std::string &text, int part)
     }
 }
 
+std::vector<CPanelDlg *> CCalderaDlg::PageDialogs() const
+{
+    // Page dialogs carry no meta-object of their own, so they are told from other dialogs by type.
+    std::vector<CPanelDlg *> pages;
+    for (QDialog *dialog : findChildren<QDialog *>()) {
+        if (auto *page = dynamic_cast<CPanelDlg *>(dialog)) {
+            pages.push_back(page);
+        }
+    }
+    return pages;
+}
+
 std::vector<const CPanel *> CCalderaDlg::EditPanels() const
 {
     std::vector<const CPanel *> panels = {m_selection.get(), m_common.get()};
@@ -433,7 +446,7 @@ std::vector<const CPanel *> CCalderaDlg::EditPanels() const
     for (int j = 0; j < kPlgStripCount; ++j) {
         panels.push_back(PlgStrip(j));
     }
-    for (const CPanelDlg *page : findChildren<CPanelDlg *>()) {
+    for (const CPanelDlg *page : PageDialogs()) {
         panels.push_back(&page->Panel());
     }
     return panels;

@@ -25,6 +25,7 @@ class CMidiTabCtrl;
 class CMotifES;
 class CZoomMenu;
 class CPanel;
+class CPanelDlg;
 class IMidiService;
 class IResources;
 class ISettingsStore;
@@ -200,6 +201,8 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     /// The panels whose controls can have sent a parameter change: selection, common, the
     /// strips and the open page dialogs.
     std::vector<const CPanel *> EditPanels() const;
+    /// The open page dialogs (children of the window).
+    std::vector<CPanelDlg *> PageDialogs() const;
     /// Widget pixels for template pixels.
     int Px(double templatePixels) const;
 
