@@ -849,6 +849,16 @@ Lines RestoreWords()
     return words;
 }
 
+/// before, the restore and after.
+Lines AroundRestore(Lines before, const Lines &after)
+{
+    for (const std::string &word : RestoreWords()) {
+        before.push_back(word);
+    }
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
 class VoiceCopyCommandTest : public PerformanceCommandsTest
 {
   protected:
@@ -899,12 +909,9 @@ TEST_F(VoiceCopyCommandTest, CancelSendsTheBackupBackInPerformanceMode)
     EnterVoiceModeWithVoice(4);
     commands->CancelVoiceCopy();
     Pump();
-    Lines expected{"request 4F00", "mode 0", "controller 0 63", "controller 32 8", "program 4"};
-    for (const std::string &word : RestoreWords()) {
-        expected.push_back(word);
-    }
-    expected.push_back("request 4F00");
-    EXPECT_EQ(Summary(wire.Lines()), expected);
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 4F00", "mode 0", "controller 0 63",
+                                                    "controller 32 8", "program 4"},
+                                                   {"request 4F00"}));
     EXPECT_EQ(Mode(), SimMode::Performance);
     for (const std::uint32_t block : kBlocks) {
         EXPECT_EQ(ModelBlock(kEditBuffer, block), before[block]) << std::hex << block;
@@ -951,13 +958,7 @@ TEST_P(VoiceOptionsTest, TheChosenPartTakesTheVoiceAndTheRestOfThePerformanceCom
     commands->StartVoiceCopy(options);
     Pump();
 
-    Lines expected{"request 0F00"};
-    for (const std::string &word : RestoreWords()) {
-        expected.push_back(word);
-    }
-    expected.push_back("changes");
-    expected.push_back("request 4F00");
-    EXPECT_EQ(Summary(wire.Lines()), expected);
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 0F00"}, {"changes", "request 4F00"}));
     const Lines log = wire.Lines();
     EXPECT_EQ(log.front(), "progress Voice Copier / Copying voice...");
     EXPECT_EQ(log.back(), "progress hidden");
@@ -1038,12 +1039,8 @@ TEST_P(VoiceFailureTest, TheBackupGoesBackAndTheHostHearsWhy)
     }
     Pump();
 
-    Lines expected{"request 0F00"};
-    for (const std::string &word : RestoreWords()) {
-        expected.push_back(word);
-    }
-    expected.push_back("request 4F00"); // and no voice changes
-    EXPECT_EQ(Summary(wire.Lines()), expected);
+    // No voice changes.
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 0F00"}, {"request 4F00"}));
     EXPECT_EQ(wire.Lines().back(), "progress hidden");
     EXPECT_EQ(host.finished, (Lines{c.outcome}));
     EXPECT_EQ(Mode(), SimMode::Performance);
