@@ -377,6 +377,10 @@ const std::uint8_t *CVirtualMotifES::Locate(std::uint32_t location, std::uint32_
 std::uint8_t *CVirtualMotifES::Locate(std::uint32_t location, std::uint32_t address,
                                       std::size_t size)
 {
+    // The bytes are about to be written: the memory gets blocks of its own first.
+    if (location != kSystemLocation) {
+        (void)FindPatch(location);
+    }
     return const_cast<std::uint8_t *>(std::as_const(*this).Locate(location, address, size));
 }
 

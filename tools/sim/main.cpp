@@ -222,6 +222,13 @@ int main(int argc, char **argv)
         }
     }
 
+    // On JACK the ports die with their server without a word from RtMidi: a watch of our own
+    // hears the server's shutdown, and the tool then ends instead of playing to nobody. It is
+    // made before the ports, so no shutdown can fall between the ports and the watch.
+    std::unique_ptr<CJackServerWatch> watch;
+    if (arguments.backend == CRtMidiService::Backend::Jack) {
+        watch = std::make_unique<CJackServerWatch>(arguments.name + " watch");
+    }
     CRtMidiService service(arguments.name);
     MidiResult result;
     {
@@ -255,12 +262,6 @@ int main(int argc, char **argv)
                   << arguments.name << " Out:" << kOutPortName << "\"" << std::endl;
     }
 
-    // On JACK the ports die with their server without a word from RtMidi: a watch of our own
-    // hears the server's shutdown, and the tool then ends instead of playing to nobody.
-    std::unique_ptr<CJackServerWatch> watch;
-    if (arguments.backend == CRtMidiService::Backend::Jack) {
-        watch = std::make_unique<CJackServerWatch>(arguments.name + " watch");
-    }
     constexpr timespec kWatchInterval{0, 200'000'000};
     int stopSignal = 0;
     while (stopSignal == 0) {
