@@ -926,6 +926,21 @@ TEST_F(VoiceCopyCommandTest, CancelSendsTheBackupBackInPerformanceMode)
     EXPECT_TRUE(wire.Lines().empty());
 }
 
+TEST_F(VoiceCopyCommandTest, ClosingTheWindowInVoiceModeSendsTheBackupBack)
+{
+    EnterVoiceModeWithVoice(3);
+    commands->CancelPending();
+    Pump();
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 4F00", "mode 0", "controller 0 63",
+                                                    "controller 32 8", "program 3"},
+                                                   {}));
+    EXPECT_EQ(Mode(), SimMode::Performance);
+    for (const std::uint32_t block : kBlocks) {
+        EXPECT_EQ(ModelBlock(kEditBuffer, block), before[block]) << std::hex << block;
+    }
+    EXPECT_FALSE(commands->InVoiceMode());
+}
+
 struct VoiceOptionsCase
 {
     const char *name;
