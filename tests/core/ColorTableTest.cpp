@@ -166,9 +166,10 @@ TEST(ColorTableTest, RoleNamesInTableOrder)
 
 struct SchemeCase
 {
-    const char *name;
+    const char *name; // also the case's name, so without blanks
     ColorScheme scheme;
     CColorTable::Colors colors;
+    const char *shownName = nullptr; // the name the dialog lists when it differs
 };
 
 class ColorSchemeTest : public ::testing::TestWithParam<SchemeCase>
@@ -178,7 +179,7 @@ TEST_P(ColorSchemeTest, NameAndColoursInRoleOrder)
 {
     const SchemeCase &c = GetParam();
     const int index = static_cast<int>(c.scheme);
-    EXPECT_EQ(CColorTable::SchemeName(index), c.name);
+    EXPECT_EQ(CColorTable::SchemeName(index), c.shownName != nullptr ? c.shownName : c.name);
     EXPECT_EQ(CColorTable::SchemeColors(c.scheme), c.colors);
     for (int role = 0; role < CColorTable::kRoleCount; ++role)
         EXPECT_EQ(CColorTable::SchemeColor(index, role), c.colors[static_cast<std::size_t>(role)]);
@@ -210,10 +211,11 @@ const SchemeCase kSchemeCases[] = {
      ColorScheme::Dark,
      {0x1E1A17, 0x4A3A2B, 0xF7F2EE, 0x2E2924, 0xF2EEEA, 0x1A1714, 0xFFFCFA, 0x6E6258, 0xFFB04A,
       0xDCD4CC}},
-    {"High Contrast",
+    {"HighContrast",
      ColorScheme::HighContrast,
      {0x000000, 0x5A2800, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x00FFFF,
-      0xFFFFFF}},
+      0xFFFFFF},
+     "High Contrast"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ColorSchemeTest, ::testing::ValuesIn(kSchemeCases), CaseName());
