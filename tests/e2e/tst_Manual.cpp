@@ -10,6 +10,7 @@
 #include "sim/CVirtualMotifESService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
