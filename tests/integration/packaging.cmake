@@ -28,5 +28,5 @@ if(TARGET caldera_docs)
     add_test(NAME manual.page_per_section
              COMMAND ${CMAKE_COMMAND} -DMARKDOWN=${CMAKE_SOURCE_DIR}/docs/manual.md
                      -DPDF=${CALDERA_MANUAL}
-                     -P ${CMAKE_CURRENT_SOURCE_DIR}/integration/ManualPages.cmake)
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/ManualPages.cmake)
 endif()

@@ -181,6 +181,9 @@ bool WritePdf(const QString &markdownPath, const QString &pictureFolder, const Q
     if (!PreparePages(document, pictureFolder)) {
         return false;
     }
+    if (!QDir().mkpath(QFileInfo(pdfPath).absolutePath())) {
+        return Fail(QStringLiteral("cannot make the folder of %1").arg(pdfPath));
+    }
     QPdfWriter writer(pdfPath);
     writer.setTitle(QStringLiteral("Caldera manual"));
     writer.setCreator(QStringLiteral("caldera-docs"));
