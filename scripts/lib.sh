@@ -7,6 +7,11 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 # command as librtmidi-dev, or apt picks JACK1's libraries for RtMidi and jackd2 removes them later.
 CALDERA_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev
                         librtmidi-dev libjack-jackd2-dev jackd2)
+# What the tests use besides: the validators of the desktop entry and the AppStream file.
+CALDERA_TEST_PACKAGES=(desktop-file-utils appstream)
+# What `cpack -G DEB` needs: dpkg-shlibdeps computes the dependencies, file and strip find and
+# strip the binaries.
+CALDERA_PACKAGE_TOOLS=(dpkg-dev file binutils)
 
 # Installs whatever of the named packages is missing, with one apt-get call.
 caldera_install_missing()

@@ -2,6 +2,7 @@
 
 #include "app/AppArt.h"
 #include "app/CCalderaDlg.h"
+#include "app/CommandLine.h"
 #include "binding/TemplateCheck.h"
 #include "device/ISettingsStore.h"
 #include "platform/CQtUiDispatcher.h"
@@ -75,6 +76,9 @@ void CCalderaApp::ShowAboutBox(QWidget *parent)
 
 int CCalderaApp::Run(int argc, char **argv)
 {
+    if (const auto code = AnswerInfoSwitch(argc, argv, std::cout)) {
+        return *code;
+    }
     if (HasSwitch(argc, argv, kUseVirtualSwitch)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setOrganizationName(QString::fromUtf8(kCompany));
@@ -88,7 +92,7 @@ int CCalderaApp::Run(int argc, char **argv)
         return 0;
     }
 
-    // The command line is parsed by the toolkit; the program has no switches of its own.
+    // The rest of the command line is parsed by the toolkit.
     QApplication app(argc, argv);
     // Settings go below the company key, in the key named after the executable.
     QCoreApplication::setOrganizationName(QString::fromUtf8(kCompany));

@@ -22,7 +22,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -591,15 +590,17 @@ void CCalderaCommands::ShowColors()
 
 QString CCalderaCommands::ManualPath() const
 {
-    const QString folder =
-        m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
-    return QDir(folder).filePath(QStringLiteral("manual.pdf"));
+    return Manual::Find(m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                  : m_programFolder);
 }
 
 void CCalderaCommands::OpenManual()
 {
     const QString path = ManualPath();
-    if (QFileInfo::exists(path)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QFileInfo::exists(path) || !m_openManual(QUrl::fromLocalFile(path))) {
+        QMessageBox::warning(&m_window, QString::fromUtf8(CCalderaApp::kTitle),
+                             QStringLiteral("The manual %1 could not be opened. Open it with a "
+                                            "PDF viewer.")
+                                 .arg(QDir::toNativeSeparators(path)));
     }
 }

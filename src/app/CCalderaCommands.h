@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CPerformanceFileDialog.h"
+#include "app/Manual.h"
 #include "device/CPerformanceCommands.h"
 #include "platform/CQtTimerService.h"
 
@@ -42,7 +43,8 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     Q_OBJECT
 
   public:
-    /// programFolder is where "manual.pdf" is looked for ("" = the program folder).
+    /// programFolder is where "manual.pdf" is looked for, beside it or in ../share/caldera
+    /// ("" = the program folder).
     CCalderaCommands(CCalderaDlg &window, const QString &programFolder);
     ~CCalderaCommands() override;
     CCalderaCommands(const CCalderaCommands &) = delete;
@@ -76,6 +78,11 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     void OnPatchSelected(int address);
     /// A bank reading finished: back to Performance mode and reload the performance.
     void OnDumpFinished();
+
+    /// Help > Manual opens the manual through this (the desktop's default action until set).
+    void SetManualOpener(Manual::Opener opener) { m_openManual = std::move(opener); }
+    /// The manual Help > Manual opens; the command is enabled when the file exists.
+    QString ManualPath() const;
 
     /// The Setup menu's commands (MIDI setup, PLG boards, reading user banks).
     CSetupCommands &Setup() { return *m_setup; }
@@ -145,10 +152,10 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     void SwitchToPerformanceMode();
     void ShowColors();
     void OpenManual();
-    QString ManualPath() const;
 
     CCalderaDlg &m_window; // not owned: the owner
     QString m_programFolder;
+    Manual::Opener m_openManual = Manual::DesktopOpener();
     std::map<int, QAction *> m_actions; // owned through Qt (children of this object)
     QTimer m_watchdogTimer;
     CPerformanceFileDialog m_files;

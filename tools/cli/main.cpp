@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "platform/AppIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -89,7 +90,8 @@ void PrintUsage(std::ostream &out)
     std::sort(commands.begin(), commands.end(),
               [](const CliCommand &a, const CliCommand &b) { return a.name < b.name; });
     out << "usage: caldera-cli COMMAND [ARG...]\n"
-           "       caldera-cli COMMAND --help\n\n"
+           "       caldera-cli COMMAND --help\n"
+           "       caldera-cli --version\n\n"
            "Tools for Motif ES performance files (.syx, .prf) and SysEx text.\n\n"
            "commands:\n";
     for (const auto &c : commands) {
@@ -106,6 +108,10 @@ int main(int argc, char **argv)
     if (args.empty()) {
         PrintUsage(std::cerr);
         return kCliUsage;
+    }
+    if (args[0] == "--version") {
+        std::cout << "caldera-cli " << AppIdentity::kVersion << '\n';
+        return kCliOk;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintUsage(std::cout);

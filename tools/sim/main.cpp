@@ -1,6 +1,7 @@
 // caldera-sim: the virtual Motif ES on a pair of virtual ports of the system's MIDI service, so
 // that another program (the editor, caldera-cli, a test) can talk to it like to the instrument.
 
+#include "platform/AppIdentity.h"
 #include "platform/CRtMidiService.h"
 #include "platform/JackServerWatch.h"
 #include "sim/CSimHost.h"
@@ -44,7 +45,8 @@ void PrintUsage(std::ostream &out)
 {
     out << "usage: caldera-sim [--api jack|alsa] [--name NAME] [--model ES6|ES7|ES8]\n"
            "                   [--timing instant|usb|din] [--state FILE] [-v]\n"
-           "                   [--fault FAULT]... [--fault-rate SHARE]\n\n"
+           "                   [--fault FAULT]... [--fault-rate SHARE]\n"
+           "       caldera-sim --version | --help\n\n"
            "Plays a virtual Motif ES on a pair of virtual MIDI ports until interrupted\n"
            "(Ctrl+C or SIGTERM).\n\n"
            "  --api       MIDI system of the ports (default jack)\n"
@@ -79,6 +81,10 @@ std::optional<int> ParseArguments(const std::vector<std::string> &args, SimArgum
         const std::string &arg = args[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(std::cout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::cout << "caldera-sim " << AppIdentity::kVersion << '\n';
             return kExitOk;
         }
         if (arg == "-v" || arg == "--verbose") {
