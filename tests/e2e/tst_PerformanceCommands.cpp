@@ -320,9 +320,12 @@ void TestPerformanceCommands::AcceptFileDialog(const QString &fileName, const QS
 {
     WhenModal([fileName, filter](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
-        if (dialog == nullptr) {
+        // On a loaded machine the dialog of the step before can still be the active one for a
+        // poll after it was accepted: each dialog is taken once.
+        if (dialog == nullptr || !dialog->isVisible() || dialog->property("takenByTest").toBool()) {
             return false;
         }
+        dialog->setProperty("takenByTest", true);
         if (!filter.isEmpty()) {
             dialog->selectNameFilter(filter);
             emit dialog->filterSelected(filter);
