@@ -33,7 +33,9 @@ class CPartsArea
     /// shows the first page.
     void Build(QWidget *workspace, QWidget *place, const PanelServices &services);
 
-    /// Shows page index of the part strips (tab strip, parts caption, every strip).
+    /// Shows page index of the part strips (tab strip, parts caption, every strip). A strip that
+    /// held the keyboard focus keeps it: on the page's control at the same height, else on its
+    /// first control, so the next key goes to the same part.
     void SelectPage(int index);
     int CurrentPage() const { return m_currentPage; }
     int PageCount() const;
@@ -52,6 +54,11 @@ class CPartsArea
 
   private:
     int Px(double templatePixels) const;
+    /// The part or PLG strip holding the focus, or null; y gets the focused control's top in
+    /// workspace pixels.
+    CPanel *FocusedStrip(int &y) const;
+    /// Focus to the shown control of strip that takes the focus and lies nearest to height y.
+    void FocusStripNear(CPanel &strip, int y) const;
     void CreateFrames(int left, int right, int top, int y);
 
     CMotifES &m_device;          // not owned
