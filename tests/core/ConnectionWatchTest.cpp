@@ -151,6 +151,7 @@ TEST_F(ConnectionWatchTest, EditorStartedBeforeTheInstrumentConnectsWhenItAppear
 {
     StartWatched();
     sim->Service().SetPresent(kVirtualMotifESPortName, false);
+    device->RefreshPortNames(); // as the lists read when the editor started
     EXPECT_FALSE(device->Open());
     EXPECT_EQ(LastStatus(), kWaiting);
     EXPECT_TRUE(errors.boxes.empty()) << "a port that is not there yet is no error";
