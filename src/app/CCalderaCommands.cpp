@@ -6,6 +6,7 @@
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
 #include "dialogs/CColorsDlg.h"
+#include "dialogs/CImportVoiceDlg.h"
 #include "midi/CMidiBuffer.h"
 #include "panels/BankMenuPopup.h"
 #include "panels/CMidiEdit.h"
@@ -53,7 +54,7 @@ constexpr CommandInfo kCommands[] = {
     {CCalderaDlg::kStoreTo, "Store &to...", "", true, QStyle::SP_DriveHDIcon},
     {CCalderaDlg::kExit, "E&xit", "", true, QStyle::SP_DialogCloseButton},
     {CCalderaDlg::kInitializePerformance, "&Initialize Performance", "", true, QStyle::SP_FileIcon},
-    {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", false},
+    {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", true},
     {CCalderaDlg::kCopySysexMessage, "Copy Sysex Message to Clipboard", "", true,
      QStyle::SP_FileDialogDetailedView},
     {CCalderaDlg::kSystemSettings, "System Settings...", "", true, QStyle::SP_ComputerIcon},
@@ -174,6 +175,7 @@ void CCalderaCommands::ConnectPerformanceCommands()
     on(CCalderaDlg::kStoreTo, [this] { Store(true); });
     on(CCalderaDlg::kInitializePerformance, [this] { InitializePerformance(); });
     on(CCalderaDlg::kCopySysexMessage, [this] { CopySysexMessage(); });
+    on(CCalderaDlg::kCopyVoiceToPerformance, [this] { CopyVoiceToPerformance(); });
     for (int part = 0; part < CCalderaDlg::kPartStripCount; ++part) {
         on(CCalderaDlg::kCopyPart1 + part, [this, part] { m_performance->CopyPart(part); });
         on(CCalderaDlg::kPastePart1 + part, [this, part] { m_performance->PastePart(part); });
@@ -515,6 +517,42 @@ void CCalderaCommands::CopySysexMessage()
     const std::string text =
         CPerformanceCommands::SysexMessageClipText(m_window.StatusText(1).toStdString());
     QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void CCalderaCommands::CopyVoiceToPerformance()
+{
+    if (IsConnected()) {
+        m_performance->CaptureVoiceBackup();
+    }
+}
+
+void CCalderaCommands::OnPerformanceBackup(const std::string &text)
+{
+    // The musician may still paste the performance elsewhere; the restore does not read it back.
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    // This runs inside the dispatch of a received message: the dialog gets its own turn.
+    QMetaObject::invokeMethod(this, &CCalderaCommands::RunVoiceCopier, Qt::QueuedConnection);
+}
+
+void CCalderaCommands::RunVoiceCopier()
+{
+    m_performance->EnterVoiceMode();
+    if (!m_performance->InVoiceMode()) {
+        return;
+    }
+    CMotifES &device = m_window.Device();
+    BankVector voiceBanks;
+    voiceBanks.Load(device.GetValueLists(), kVoiceCopierBanksList, device.GetBankNameMap(),
+                    device.GetDataFolder());
+    CImportVoiceDlg dialog(1, device, voiceBanks, &m_window.ColorTable(), &m_window);
+    m_voiceCopier = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_voiceCopier = nullptr;
+    if (accepted) {
+        m_performance->StartVoiceCopy(dialog.Settings());
+    } else {
+        m_performance->CancelVoiceCopy();
+    }
 }
 
 void CCalderaCommands::ShowSystemSettings()

@@ -18,6 +18,7 @@
 class CCalderaDlg;
 class CSetupCommands;
 class CMidiBuffer;
+class CImportVoiceDlg;
 class CPanelDlg;
 class CProgressWindow;
 class QAction;
@@ -30,10 +31,9 @@ class QPushButton;
 /// in its shortcut, its picture in its icon), the menus built from them, the command buttons bound
 /// to them, and what the commands do: receive the performance (with the Performance-mode
 /// watchdog); load, save, store and initialise the performance; copy, paste and swap parts and
-/// effect blocks; the System settings page; exit, colours, manual and about. The performance
-/// work itself is CPerformanceCommands'; this class adds its dialogs, menus, the progress window,
-/// the clipboard and the messages. Voice copy and the bank and setup commands are not part of the
-/// editor yet and stay disabled.
+/// effect blocks; copy a voice into the performance; the System settings page; exit, colours,
+/// manual and about. The performance work itself is CPerformanceCommands'; this class adds its
+/// dialogs, menus, the progress window, the clipboard and the messages.
 ///
 /// The window owns this object (not through Qt) and outlives it; everything runs on the UI
 /// thread, and nothing waits on it: every pause goes through the device's send queue.
@@ -97,6 +97,12 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     void InitializePerformance();
     /// Copy Sysex Message to Clipboard: the last parameter change of the status bar.
     void CopySysexMessage();
+    /// Copy Voice to Performance: connected only. Captures the performance as a backup (also put
+    /// on the clipboard as SysEx text), switches to Voice mode and runs the voice copier; OK copies
+    /// the chosen voice into the performance, Cancel restores it.
+    void CopyVoiceToPerformance();
+    /// The voice copier while it is open; null otherwise.
+    CImportVoiceDlg *VoiceCopier() const { return m_voiceCopier; }
     /// View > System Settings: the modal page of the "System" section.
     void ShowSystemSettings();
     /// Drops a pending performance operation and the watchdog (the window closes).
@@ -113,6 +119,8 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     static constexpr const char *kStoreTitle = "Store Performance";
     static constexpr const char *kSystemSection = "System";
     static constexpr int kSystemColumnWidth = 115;
+    /// The voice banks the voice copier offers (no drum kits).
+    static constexpr const char *kVoiceCopierBanksList = "VOICES_NODRUM";
 
   private:
     // IPerformanceCommandsHost ------------------------------------------------------------------
@@ -120,6 +128,9 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     void OnCommandFinished(PendingOperation operation, CommandOutcome outcome,
                            const std::string &text) override;
     void OnClipFilled(ClipBlock block) override;
+    void OnPerformanceBackup(const std::string &text) override;
+    /// Voice mode and the voice copier dialog, once the backup is kept.
+    void RunVoiceCopier();
 
     void ConnectPerformanceCommands();
     bool IsConnected() const;
@@ -150,8 +161,9 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     int m_answersAtModeRequest = 0;
     CPerformanceFileDialog m_files;
     CQtTimerService m_timers;
-    CProgressWindow *m_progress = nullptr; // owned through Qt (child of the window)
-    CPanelDlg *m_systemPage = nullptr;     // on the stack of ShowSystemSettings while it runs
+    CProgressWindow *m_progress = nullptr;    // owned through Qt (child of the window)
+    CPanelDlg *m_systemPage = nullptr;        // on the stack of ShowSystemSettings while it runs
+    CImportVoiceDlg *m_voiceCopier = nullptr; // on the stack of RunVoiceCopier while it runs
     QPointer<QMessageBox> m_outcomeBox;
     // Goes before the timers and the progress window it uses (member order).
     std::unique_ptr<CPerformanceCommands> m_performance;

@@ -21,6 +21,10 @@ constexpr std::uint32_t kMasterEffectAddress = 0x301100;
 constexpr std::uint32_t kPart1Address = 0x310000;
 constexpr int kHeaderAddress = (CMotifES::kBulkHeaderHigh << 16) | CMotifES::kPerformanceEditBuffer;
 constexpr int kFooterAddress = (CMotifES::kBulkFooterHigh << 16) | CMotifES::kPerformanceEditBuffer;
+constexpr int kVoiceFooterAddress = (CMotifES::kBulkFooterHigh << 16) | CMotifES::kVoiceEditBuffer;
+/// Instrument modes of SetMode.
+constexpr int kVoiceMode = 0;
+constexpr int kPerformanceMode = 1;
 
 std::uint32_t PartAddress(int part)
 {
@@ -260,8 +264,85 @@ bool CPerformanceCommands::CaptureVoiceBackup()
     if (!IsConnected()) {
         return false;
     }
+    m_voiceBackup.clear();
     StartCapture(PendingOperation::CopyVoice, WholePerformanceBlocks());
     return true;
+}
+
+void CPerformanceCommands::EnterVoiceMode()
+{
+    if (m_voiceBackup.empty()) {
+        return;
+    }
+    m_inVoiceMode = true;
+    m_device.SetMode(kVoiceMode);
+}
+
+void CPerformanceCommands::StartVoiceCopy(const VoiceCopyOptions &options)
+{
+    if (!m_inVoiceMode) {
+        return;
+    }
+    m_voiceOptions = options;
+    IProgressWindow &progress = m_host.GetProgressWindow();
+    progress.Show("Voice Copier", "Copying voice...", *this);
+    StopAnswerTimer();
+    m_device.SetVoiceCaptureList(CMotifES::kVoiceEditBuffer);
+    m_pendingVoice = PendingOperation::ApplyVoice;
+    RequestWithTimeLimit(CMotifES::kVoiceEditBuffer);
+}
+
+void CPerformanceCommands::CancelVoiceCopy()
+{
+    if (m_inVoiceMode) {
+        LeaveVoiceMode(false, CommandOutcome::Cancelled);
+    }
+}
+
+void CPerformanceCommands::FinishVoice()
+{
+    const bool intact = VoiceArrivedIntact();
+    LeaveVoiceMode(intact, intact ? CommandOutcome::Done : CommandOutcome::Damaged);
+}
+
+bool CPerformanceCommands::VoiceArrivedIntact() const
+{
+    const MidiBufferVector &capture = m_device.GetCaptureVector();
+    for (const auto &message : capture) {
+        if (!IsIntactBlock(*message)) {
+            return false;
+        }
+    }
+    // Without every block the voice copy has nothing to send.
+    return !BuildVoiceCopy(capture, m_voiceOptions).empty();
+}
+
+void CPerformanceCommands::LeaveVoiceMode(bool applyVoice, CommandOutcome outcome)
+{
+    const bool progressShown = m_pendingVoice != PendingOperation::None;
+    m_inVoiceMode = false;
+    m_pendingVoice = PendingOperation::None;
+    StopAnswerTimer();
+    m_device.SetMode(kPerformanceMode);
+    // The private backup, not the system clipboard: whatever was copied meanwhile elsewhere
+    // must not replace the performance.
+    m_device.SendHexList(m_voiceBackup);
+    if (applyVoice) {
+        m_device.CopyVoiceToPart(m_voiceOptions); // reads the captured voice
+    }
+    StopCapturing();
+    RequestShown();
+    // The progress window stays until everything above has gone out.
+    std::weak_ptr<bool> alive = m_alive;
+    m_device.Wait(0, [this, alive, outcome, progressShown](bool) {
+        if (alive.expired()) {
+            return;
+        }
+        if (progressShown) {
+            m_host.GetProgressWindow().Hide();
+        }
+        Report(PendingOperation::ApplyVoice, outcome);
+    });
 }
 
 // ---- Capture and finish ------------------------------------------------------------------------
@@ -277,26 +358,35 @@ void CPerformanceCommands::StartCapture(PendingOperation operation,
         capture.CaptureAddresses().Add(address);
     }
     m_pending = operation;
+    RequestWithTimeLimit(CMotifES::kPerformanceEditBuffer);
+}
+
+void CPerformanceCommands::RequestWithTimeLimit(int location)
+{
     const unsigned generation = ++m_generation;
     // The time limit starts once the request has gone out (or could not go out: then nothing will
     // answer and the operation must not wait for an unrelated dump later).
     std::weak_ptr<bool> alive = m_alive;
-    m_device.SendHex(m_device.BuildBulkRequest(CMotifES::kPerformanceEditBuffer), 0,
-                     [this, alive, generation](bool) {
-                         if (alive.expired() || generation != m_generation ||
-                             m_pending == PendingOperation::None) {
-                             return;
-                         }
-                         StartAnswerTimer();
-                     });
+    m_device.SendHex(m_device.BuildBulkRequest(location), 0, [this, alive, generation](bool) {
+        if (alive.expired() || generation != m_generation ||
+            (m_pending == PendingOperation::None && m_pendingVoice == PendingOperation::None)) {
+            return;
+        }
+        StartAnswerTimer();
+    });
 }
 
 void CPerformanceCommands::OnReceive(const CMidiBuffer &buffer)
 {
-    if (m_pending == PendingOperation::None) {
+    if (m_pendingVoice != PendingOperation::None && buffer.Address() == kVoiceFooterAddress) {
+        FinishVoice();
         return;
     }
-    if (buffer.Address() == static_cast<int>(kWholePerformanceFooter)) {
+    if (m_pending == PendingOperation::None && m_pendingVoice == PendingOperation::None) {
+        return;
+    }
+    if (m_pending != PendingOperation::None &&
+        buffer.Address() == static_cast<int>(kWholePerformanceFooter)) {
         const PendingOperation operation = m_pending;
         m_pending = PendingOperation::None;
         StopAnswerTimer();
@@ -333,6 +423,7 @@ void CPerformanceCommands::Finish(PendingOperation operation)
     case PendingOperation::CopyVoice:
         FinishBackup();
         break;
+    case PendingOperation::ApplyVoice:
     case PendingOperation::None:
         break;
     }
@@ -460,6 +551,7 @@ void CPerformanceCommands::FinishBackup()
     for (const auto &message : m_device.GetCaptureVector()) {
         text += message->GetHexText() + "\r\n";
     }
+    m_voiceBackup = text;
     m_host.OnPerformanceBackup(text);
 }
 
@@ -488,6 +580,11 @@ void CPerformanceCommands::OnTimer(int timerId)
         return;
     }
     m_answerTimerRunning = false;
+    if (m_pendingVoice != PendingOperation::None) {
+        // No voice came: the performance goes back all the same.
+        LeaveVoiceMode(false, CommandOutcome::NoAnswer);
+        return;
+    }
     if (m_pending == PendingOperation::None) {
         return;
     }
@@ -499,6 +596,19 @@ void CPerformanceCommands::OnTimer(int timerId)
 
 void CPerformanceCommands::CancelPending()
 {
+    if (m_inVoiceMode) {
+        // The window closes in the middle of a voice copy: the instrument goes back to the
+        // performance it had.
+        const bool awaited = m_pendingVoice != PendingOperation::None;
+        m_inVoiceMode = false;
+        m_pendingVoice = PendingOperation::None;
+        m_device.SetMode(kPerformanceMode);
+        m_device.SendHexList(m_voiceBackup);
+        if (awaited) {
+            StopAnswerTimer();
+            StopCapturing();
+        }
+    }
     if (m_pending == PendingOperation::None) {
         return;
     }
@@ -509,7 +619,11 @@ void CPerformanceCommands::CancelPending()
 
 void CPerformanceCommands::Cancel()
 {
-    // The progress window's Cancel is greyed during a store; there is nothing to stop.
+    // The progress window's Cancel is greyed during a store; during a voice copy it gives up
+    // waiting for the voice and restores the performance.
+    if (m_pendingVoice != PendingOperation::None) {
+        LeaveVoiceMode(false, CommandOutcome::Cancelled);
+    }
 }
 
 void CPerformanceCommands::Report(PendingOperation operation, CommandOutcome outcome)
@@ -564,10 +678,19 @@ std::string CPerformanceCommands::OutcomeText(PendingOperation operation, Comman
 {
     switch (outcome) {
     case CommandOutcome::Done:
+    case CommandOutcome::Cancelled:
         return {};
     case CommandOutcome::NoAnswer:
+        if (operation == PendingOperation::ApplyVoice) {
+            return "The instrument sent no voice; the voice was not copied and the performance "
+                   "was sent back.";
+        }
         return std::string("The instrument did not answer; ") + WhatWasNotDone(operation);
     case CommandOutcome::Damaged:
+        if (operation == PendingOperation::ApplyVoice) {
+            return "The voice arrived damaged or incomplete; it was not copied and the performance "
+                   "was sent back.";
+        }
         return std::string("The performance arrived damaged or incomplete; ") +
                WhatWasNotDone(operation);
     case CommandOutcome::SaveFailed:
@@ -588,6 +711,7 @@ std::string CPerformanceCommands::OutcomeTitle(PendingOperation operation)
     case PendingOperation::SwapPart:
         return "Swap";
     case PendingOperation::CopyVoice:
+    case PendingOperation::ApplyVoice:
         return "Copy Voice to Performance";
     default:
         return "Copy";

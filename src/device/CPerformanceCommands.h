@@ -4,6 +4,7 @@
 #include "device/ICancel.h"
 #include "device/ITimerService.h"
 #include "device/Patch.h"
+#include "device/VoiceCopy.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,8 @@ enum class PendingOperation
     SaveToFile = 6,
     Store = 7,
     CopyVoice = 8,
+    /// The voice edit buffer was asked for; its footer 0F 0F 00 applies the voice.
+    ApplyVoice = 9,
 };
 
 /// The clipboard blocks that Copy fills and Paste sends back.
@@ -46,6 +49,7 @@ enum class CommandOutcome
     Damaged = 2,    ///< the answer arrived damaged or incomplete; nothing was stored or saved
     SaveFailed = 3, ///< the file could not be written ("Error Saving File")
     SendFailed = 4, ///< the store could not be sent (the output took nothing)
+    Cancelled = 5,  ///< the user stopped it; nothing to report
 };
 
 /// What CPerformanceCommands needs from the main window. Every call comes on the UI thread.
@@ -68,7 +72,8 @@ class IPerformanceCommandsHost
     /// Performance-mode watchdog must stop (it is not re-armed).
     virtual void StopWatchdog() = 0;
     /// Copy Voice to Performance: the whole performance arrived; text holds its messages as SysEx
-    /// text (one message per line, CR LF), the backup that restores it afterwards.
+    /// text (one message per line, CR LF). The commands keep this backup themselves; the host may
+    /// show it (the clipboard) and goes on with EnterVoiceMode and the voice copier dialog.
     virtual void OnPerformanceBackup(const std::string &text) { (void)text; }
 };
 
@@ -156,17 +161,46 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     /// buffer. False when not connected.
     bool Initialize();
 
-    /// Copy Voice to Performance, first step: captures the whole performance (pending CopyVoice);
-    /// on the footer the host receives it as SysEx text (OnPerformanceBackup). Connected only.
+    // Copy Voice to Performance ------------------------------------------------------------------
+    //
+    // CaptureVoiceBackup, then (host, after OnPerformanceBackup) EnterVoiceMode, the dialog, and
+    // StartVoiceCopy (OK) or CancelVoiceCopy (Cancel). Every way out of Voice mode goes back to
+    // Performance mode and sends the backup kept here, never a text from outside (the system
+    // clipboard may have changed meanwhile): the voice applied, a voice that never came (time
+    // limit), a damaged voice, Cancel in the dialog or in the progress window.
+
+    /// First step: captures the whole performance (pending CopyVoice); on the footer the backup is
+    /// kept and the host receives it as SysEx text (OnPerformanceBackup). Connected only.
     bool CaptureVoiceBackup();
+    /// The backup of the last CaptureVoiceBackup (SysEx text, CR LF after each message).
+    const std::string &VoiceBackup() const { return m_voiceBackup; }
+    /// Switches the instrument to Voice mode for the dialog. Nothing without a backup.
+    void EnterVoiceMode();
+    /// OK in the voice copier: shows the progress window ("Voice Copier", "Copying voice..."),
+    /// captures the voice blocks of the voice edit buffer (0F 00) and asks for them (pending
+    /// ApplyVoice). On the voice footer 0F 0F 00: Performance mode, the backup sent back, the voice
+    /// applied with options (only when every voice block arrived intact), the performance asked
+    /// for again, the progress window hidden and the host told. Nothing outside Voice mode.
+    void StartVoiceCopy(const VoiceCopyOptions &options);
+    /// Cancel in the voice copier: Performance mode, the backup sent back, the performance asked
+    /// for again. Nothing outside Voice mode.
+    void CancelVoiceCopy();
+    /// The options of the running or last voice copy.
+    const VoiceCopyOptions &VoiceOptions() const { return m_voiceOptions; }
+    /// ApplyVoice while the voice is awaited, else None.
+    PendingOperation PendingVoice() const { return m_pendingVoice; }
+    /// True from EnterVoiceMode until the instrument is sent back to Performance mode.
+    bool InVoiceMode() const { return m_inVoiceMode; }
 
     // Receiving --------------------------------------------------------------------------------
 
     /// Every message the instrument sent (after the device captured it): the footer 0F 4F 00
-    /// finishes the pending operation and clears it.
+    /// finishes the pending operation and clears it; the voice footer 0F 0F 00 finishes a voice
+    /// copy (ApplyVoice).
     void OnReceive(const CMidiBuffer &buffer);
     PendingOperation Pending() const { return m_pending; }
-    /// Drops the pending operation without telling the host (the window closes).
+    /// Drops the pending operation without telling the host (the window closes); in Voice mode
+    /// the instrument is sent back to Performance mode and the backup.
     void CancelPending();
 
     // Texts ------------------------------------------------------------------------------------
@@ -192,12 +226,21 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     /// Empties the capture, sets the capture list, records the operation, sends the request and
     /// starts the time limit once it has gone out.
     void StartCapture(PendingOperation operation, const std::vector<std::uint32_t> &addresses);
+    /// Sends the bulk request of a memory location and starts the time limit once it has gone out.
+    void RequestWithTimeLimit(int location);
     void Finish(PendingOperation operation);
     void FinishCopy(PendingOperation operation);
     void FinishSwap();
     void FinishSave();
     void FinishStore();
     void FinishBackup();
+    void FinishVoice();
+    /// Ends the voice copy however it went: Performance mode, the backup sent back, the voice
+    /// applied when applyVoice, the performance asked for again; then the progress window goes
+    /// and the host hears the outcome.
+    void LeaveVoiceMode(bool applyVoice, CommandOutcome outcome);
+    /// Whether the capture holds every voice block, each intact.
+    bool VoiceArrivedIntact() const;
     /// Names the store target in the performance bank list with the title (and saves that bank's
     /// name file when the device has a folder).
     void NameStoredProgram();
@@ -230,6 +273,10 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     std::unique_ptr<CMotifES_Buffer> m_reverb;
     std::unique_ptr<CMotifES_Buffer> m_chorus;
     std::unique_ptr<CMotifES_Buffer> m_masterEffect;
+    std::string m_voiceBackup;
+    VoiceCopyOptions m_voiceOptions;
+    PendingOperation m_pendingVoice = PendingOperation::None;
+    bool m_inVoiceMode = false;
     /// Shared with the send queue's callbacks, which may outlive this object.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

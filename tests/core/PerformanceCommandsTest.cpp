@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,11 @@ class CLoggedProgress final : public IProgressWindow
     explicit CLoggedProgress(CWireLog &log) : m_log(log) {}
     void SetRange(int) override {}
     void Step() override {}
-    void Show(const std::string &title, const std::string &text, ICancel &) override
+    void Show(const std::string &title, const std::string &text, ICancel &cancelWith) override
     {
         m_log.Add("progress " + title + " / " + text);
         m_visible = true;
+        cancel = &cancelWith;
     }
     void SetText(const std::string &) override {}
     void EnableCancel(bool) override {}
@@ -70,6 +72,8 @@ class CLoggedProgress final : public IProgressWindow
         m_log.Add("progress hidden");
         m_visible = false;
     }
+
+    ICancel *cancel = nullptr; // what the Cancel button stops, once shown
 
   private:
     CWireLog &m_log;
@@ -796,6 +800,286 @@ TEST_F(PerformanceCommandsTest, TheVoiceCopyBackupIsTheWholePerformanceAsSysexTe
     }
     EXPECT_EQ(host.backup, expected);
 }
+
+// ---- Copy Voice to Performance
+// -------------------------------------------------------------------
+
+/// The wire in words, one entry per message and waits left out: "request 4F00", "mode 0",
+/// "controller 0 63", "program 5", "block 31 00 00"; a run of parameter changes is one "changes".
+Lines Summary(const Lines &wire)
+{
+    Lines words;
+    for (const std::string &line : wire) {
+        if (line.rfind("send ", 0) != 0) {
+            continue;
+        }
+        const Bytes bytes = ParseHexText(line.substr(5));
+        std::string word = "other";
+        if (bytes.size() >= 2 && (bytes[0] & 0xF0) == 0xB0) {
+            word = "controller " + std::to_string(bytes[1]) + " " + std::to_string(bytes[2]);
+        } else if (bytes.size() == 2 && (bytes[0] & 0xF0) == 0xC0) {
+            word = "program " + std::to_string(bytes[1]);
+        } else if (bytes.size() >= 9 && bytes[0] == 0xF0 && (bytes[2] & 0xF0) == 0x20) {
+            word = "request " + HexText(Bytes{bytes[6]}) + HexText(Bytes{bytes[7]});
+        } else if (bytes.size() >= 10 && bytes[0] == 0xF0 && (bytes[2] & 0xF0) == 0x10) {
+            const bool mode = bytes[5] == 0x0A && bytes[6] == 0x00 && bytes[7] == 0x01;
+            word = mode ? "mode " + std::to_string(bytes[8]) : "changes";
+        } else if (bytes.size() >= 12 && bytes[0] == 0xF0 && (bytes[2] & 0xF0) == 0x00) {
+            word = "block " + HexText(Bytes{bytes[7], bytes[8], bytes[9]});
+        }
+        if (word != "changes" || words.empty() || words.back() != "changes") {
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+/// The backup as it goes back: Performance mode, the whole performance, the request that shows it.
+Lines RestoreWords()
+{
+    Lines words{"mode 1", "block 0E 4F 00"};
+    for (const std::uint32_t address : WholePerformanceBlocks()) {
+        if ((address >> 16) != 0x0E && (address >> 16) != 0x0F) {
+            words.push_back("block " + HexText(Bytes{static_cast<std::uint8_t>(address >> 16),
+                                                     static_cast<std::uint8_t>(address >> 8),
+                                                     static_cast<std::uint8_t>(address)}));
+        }
+    }
+    words.push_back("block 0F 4F 00");
+    return words;
+}
+
+/// before, the restore and after.
+Lines AroundRestore(Lines before, const Lines &after)
+{
+    for (const std::string &word : RestoreWords()) {
+        before.push_back(word);
+    }
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+class VoiceCopyCommandTest : public PerformanceCommandsTest
+{
+  protected:
+    static constexpr std::uint32_t kVoiceBuffer = 0x0F00;
+    static constexpr int kUser1 = 8; // bank LSB of USER1 (MSB 63)
+
+    /// The backup is taken and the instrument is in Voice mode with USER1 voice program+1
+    /// selected, as the dialog leaves it; meanwhile the instrument's performance edit buffer lost
+    /// its part 1 and common blocks (the backup must bring them back).
+    void EnterVoiceModeWithVoice(int program)
+    {
+        Connect();
+        before.clear();
+        for (const std::uint32_t block : kBlocks) {
+            before[block] = ModelBlock(kEditBuffer, block);
+        }
+        ASSERT_TRUE(commands->CaptureVoiceBackup());
+        Pump();
+        ASSERT_FALSE(commands->VoiceBackup().empty());
+        commands->EnterVoiceMode();
+        device->SelectProgram(program, MidiWord(63, kUser1), 0);
+        Pump();
+        sim->Access([&](CVirtualMotifES &model) {
+            EXPECT_EQ(model.GetMode(), SimMode::Voice);
+            model.SetMode(SimMode::Performance);
+            model.WriteBlock(kEditBuffer, 0x310000, Changed(before[0x310000]));
+            model.WriteBlock(kEditBuffer, 0x300000, Changed(before[0x300000]));
+            model.SetMode(SimMode::Voice);
+        });
+    }
+
+    Bytes Voice(std::uint32_t block) { return ModelBlock(kVoiceBuffer, block); }
+
+    SimMode Mode()
+    {
+        SimMode mode = SimMode::Voice;
+        sim->Access([&](CVirtualMotifES &model) { mode = model.GetMode(); });
+        return mode;
+    }
+
+    static constexpr std::uint32_t kBlocks[] = {0x300000, 0x300100, 0x300200, 0x300300, 0x300400,
+                                                0x310000, 0x310100, 0x310200, 0x310300};
+    std::map<std::uint32_t, Bytes> before;
+};
+
+TEST_F(VoiceCopyCommandTest, CancelSendsTheBackupBackInPerformanceMode)
+{
+    EnterVoiceModeWithVoice(4);
+    commands->CancelVoiceCopy();
+    Pump();
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 4F00", "mode 0", "controller 0 63",
+                                                    "controller 32 8", "program 4"},
+                                                   {"request 4F00"}));
+    EXPECT_EQ(Mode(), SimMode::Performance);
+    for (const std::uint32_t block : kBlocks) {
+        EXPECT_EQ(ModelBlock(kEditBuffer, block), before[block]) << std::hex << block;
+    }
+    EXPECT_EQ(host.finished, (Lines{"9 5 "})); // cancelled: nothing to say
+    EXPECT_FALSE(commands->InVoiceMode());
+    // A second Cancel (or OK) outside Voice mode sends nothing.
+    wire.Clear();
+    commands->CancelVoiceCopy();
+    commands->StartVoiceCopy(VoiceCopyOptions{});
+    Pump();
+    EXPECT_TRUE(wire.Lines().empty());
+}
+
+TEST_F(VoiceCopyCommandTest, ClosingTheWindowInVoiceModeSendsTheBackupBack)
+{
+    EnterVoiceModeWithVoice(3);
+    commands->CancelPending();
+    Pump();
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 4F00", "mode 0", "controller 0 63",
+                                                    "controller 32 8", "program 3"},
+                                                   {}));
+    EXPECT_EQ(Mode(), SimMode::Performance);
+    for (const std::uint32_t block : kBlocks) {
+        EXPECT_EQ(ModelBlock(kEditBuffer, block), before[block]) << std::hex << block;
+    }
+    EXPECT_FALSE(commands->InVoiceMode());
+}
+
+struct VoiceOptionsCase
+{
+    const char *name;
+    VoiceCopyOptions options;
+};
+
+VoiceCopyOptions Options(int part, bool voice, bool name, bool effects, bool arpeggios, bool insert)
+{
+    VoiceCopyOptions options;
+    options.zeroBasedPart = part;
+    options.importVoice = voice;
+    options.importVoiceName = name;
+    options.importSystemEffects = effects;
+    options.importArpeggios = arpeggios;
+    options.importInsertEffectsToAd = insert;
+    return options;
+}
+
+class VoiceOptionsTest : public VoiceCopyCommandTest,
+                         public testing::WithParamInterface<VoiceOptionsCase>
+{};
+
+TEST_P(VoiceOptionsTest, TheChosenPartTakesTheVoiceAndTheRestOfThePerformanceComesBack)
+{
+    VoiceCopyOptions options = GetParam().options;
+    options.program = 6;
+    options.bank = MidiWord(63, kUser1);
+    EnterVoiceModeWithVoice(options.program);
+    wire.Clear();
+    commands->StartVoiceCopy(options);
+    Pump();
+
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 0F00"}, {"changes", "request 4F00"}));
+    const Lines log = wire.Lines();
+    EXPECT_EQ(log.front(), "progress Voice Copier / Copying voice...");
+    EXPECT_EQ(log.back(), "progress hidden");
+    EXPECT_EQ(host.finished, (Lines{"9 0 "}));
+    EXPECT_EQ(Mode(), SimMode::Performance);
+
+    // The destination part plays the voice; every other part is as it was.
+    const std::uint32_t destination = 0x310000 + 0x100 * options.zeroBasedPart;
+    const Bytes common = Voice(0x407000);
+    for (const std::uint32_t part : {0x310000u, 0x310100u, 0x310200u, 0x310300u}) {
+        const Bytes now = ModelBlock(kEditBuffer, part);
+        if (part == destination && options.importVoice) {
+            EXPECT_EQ(Bytes(now.begin(), now.begin() + 3), (Bytes{63, kUser1, 6}));
+            EXPECT_EQ(now[0x04], Voice(0x400000)[3]); // Mono/Poly
+            EXPECT_EQ(now[0x0D], 127);                // Volume
+            EXPECT_EQ(now[0x0E], common[53]);         // Pan
+            EXPECT_EQ(now[0x17], common[71]);         // Cutoff
+        } else {
+            EXPECT_EQ(now, before[part]) << std::hex << part;
+        }
+    }
+    const Bytes name = ModelBlock(kEditBuffer, 0x300000);
+    const Bytes &wanted = options.importVoiceName ? common : before[0x300000];
+    EXPECT_EQ(Bytes(name.begin(), name.begin() + 10), Bytes(wanted.begin(), wanted.begin() + 10));
+    EXPECT_EQ(name[0x0C], wanted[0x0C]); // category
+    // Reverb and chorus come byte for byte from the voice, or stay.
+    EXPECT_EQ(ModelBlock(kEditBuffer, 0x300100),
+              options.importSystemEffects ? Voice(0x400100) : before[0x300100]);
+    EXPECT_EQ(ModelBlock(kEditBuffer, 0x300300),
+              options.importInsertEffectsToAd ? Voice(0x400300) : before[0x300300]);
+    // The insertion switches: the destination part, and the A/D input with the insert effects.
+    const std::uint32_t switches =
+        (1u << options.zeroBasedPart) | (options.importInsertEffectsToAd ? 1u << 19 : 0u);
+    const Bytes bits = ModelBlock(kEditBuffer, 0x300000);
+    EXPECT_EQ((bits[0x60] << 21) | (bits[0x61] << 14) | (bits[0x62] << 7) | bits[0x63],
+              static_cast<int>(switches));
+}
+
+const VoiceOptionsCase kVoiceOptionsCases[] = {
+    {"EverythingToPart3", Options(2, true, true, true, true, true)},
+    {"OnlyTheVoiceToPart1", Options(0, true, false, false, false, false)},
+    {"NameAndEffectsWithoutThePart", Options(3, false, true, true, false, false)},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, VoiceOptionsTest, testing::ValuesIn(kVoiceOptionsCases),
+                         CaseName());
+
+struct VoiceFailureCase
+{
+    const char *name;
+    SimFaults faults;      ///< while the voice is asked for
+    bool timeLimitPasses;  ///< the answer time limit runs out
+    bool cancelInProgress; ///< Cancel in the progress window
+    const char *outcome;   ///< operation, outcome and text the host hears
+};
+
+class VoiceFailureTest : public VoiceCopyCommandTest,
+                         public testing::WithParamInterface<VoiceFailureCase>
+{};
+
+TEST_P(VoiceFailureTest, TheBackupGoesBackAndTheHostHearsWhy)
+{
+    const VoiceFailureCase &c = GetParam();
+    EnterVoiceModeWithVoice(2);
+    SetFaults(c.faults);
+    wire.Clear();
+    VoiceCopyOptions options;
+    options.program = 2;
+    options.bank = MidiWord(63, kUser1);
+    commands->StartVoiceCopy(options);
+    Pump();
+    SetFaults(SimFaults{}); // the instrument takes the restore again
+    if (c.timeLimitPasses) {
+        ASSERT_TRUE(timers.Fire(*commands, CPerformanceCommands::kAnswerTimerId));
+    }
+    if (c.cancelInProgress) {
+        ASSERT_NE(host.progress.cancel, nullptr);
+        host.progress.cancel->Cancel();
+    }
+    Pump();
+
+    // No voice changes.
+    EXPECT_EQ(Summary(wire.Lines()), AroundRestore({"request 0F00"}, {"request 4F00"}));
+    EXPECT_EQ(wire.Lines().back(), "progress hidden");
+    EXPECT_EQ(host.finished, (Lines{c.outcome}));
+    EXPECT_EQ(Mode(), SimMode::Performance);
+    for (const std::uint32_t block : kBlocks) {
+        EXPECT_EQ(ModelBlock(kEditBuffer, block), before[block]) << std::hex << block;
+    }
+    EXPECT_FALSE(timers.AnyRunning());
+    EXPECT_EQ(commands->PendingVoice(), PendingOperation::None);
+}
+
+const VoiceFailureCase kVoiceFailureCases[] = {
+    {"SilentInstrument", Silent(), true, false,
+     "9 1 The instrument sent no voice; the voice was not copied and the performance was sent "
+     "back."},
+    {"TruncatedReverbBlock", Damage(-1, 0x400100), false, false,
+     "9 2 The voice arrived damaged or incomplete; it was not copied and the performance was "
+     "sent back."},
+    {"CorruptCommonBlock", Damage(0x407000, -1), false, false,
+     "9 2 The voice arrived damaged or incomplete; it was not copied and the performance was "
+     "sent back."},
+    {"CancelWhileWaiting", Silent(), false, true, "9 5 "},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, VoiceFailureTest, testing::ValuesIn(kVoiceFailureCases),
+                         CaseName());
 
 // ---- Texts
 // -----------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // and Store to (the question, the bank menu at the mouse, the progress window, the user memory
 // read back), Save to File and Load from File (the dialogs, the file written and sent back),
 // Initialize, Copy / Paste / Swap with their menu items, Copy Sysex Message, the System Settings
-// page, and a Store the instrument never answers.
+// page, a Store the instrument never answers, and Copy Voice to Performance with its dialog.
 
 #include "../ui/WireRecorder.h"
 #include "ParameterChange.h"
@@ -13,6 +13,7 @@
 #include "device/CBankMenu.h"
 #include "device/CMotifES.h"
 #include "device/MemorySettingsStore.h"
+#include "dialogs/CImportVoiceDlg.h"
 #include "midi/CInProcessMidiService.h"
 #include "panels/CMidiPatchEdit.h"
 #include "panels/CPanel.h"
@@ -22,7 +23,10 @@
 #include "sim/CSimHost.h"
 #include "widgets/CProgressWindow.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,8 +37,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -133,6 +139,8 @@ class TestPerformanceCommands : public QObject
     void copySysexMessage();
     void systemSettingsPage();
     void silentInstrumentStoresNothing();
+    void copyVoiceToPerformance_data();
+    void copyVoiceToPerformance();
 
   private:
     void StartWindow();
@@ -845,6 +853,102 @@ void TestPerformanceCommands::silentInstrumentStoresNothing()
     Drain();
     QCOMPARE(ModelBlock(0x4009, 0x300000), before);
     QVERIFY(!Progress().isVisible());
+}
+
+void TestPerformanceCommands::copyVoiceToPerformance_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK copies the voice into part 2") << true;
+    QTest::newRow("Cancel leaves the performance as it was") << false;
+}
+
+void TestPerformanceCommands::copyVoiceToPerformance()
+{
+    QFETCH(bool, ok);
+    StartWindow();
+    constexpr int kParts[] = {0x310000, 0x310100, 0x310200, 0x310300};
+    std::map<int, std::optional<std::vector<std::uint8_t>>> before;
+    for (const int part : kParts) {
+        before[part] = ModelBlock(kEditBuffer, part);
+    }
+    // What someone copies elsewhere while the dialog is open; sent, it would change part 1.
+    const std::string elsewhere = HexText(ParameterChange(0x310000 + kPartVolume, 5));
+    QString backupText;
+    QString title;
+    bool partFollowsImportVoice = false;
+    WhenModal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<CImportVoiceDlg *>(widget);
+        if (dialog == nullptr) {
+            return false;
+        }
+        title = dialog->windowTitle();
+        backupText = QApplication::clipboard()->text();
+        QApplication::clipboard()->setText(QString::fromStdString(elsewhere));
+        dialog->ImportVoiceCheck()->click();
+        partFollowsImportVoice = !dialog->PartCombo()->isEnabled();
+        dialog->ImportVoiceCheck()->click();
+        partFollowsImportVoice = partFollowsImportVoice && dialog->PartCombo()->isEnabled();
+        dialog->PartCombo()->setCurrentIndex(1);
+        dialog->VoiceSelector()->ChangePatch(Patch(6, Bank(0x3F, 0x08))); // USER1 program 7
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    Trigger(CCalderaDlg::kCopyVoiceToPerformance);
+    QTRY_VERIFY_WITH_TIMEOUT(m_modalHandlers.empty(), 10000);
+    CPerformanceCommands &commands = m_window->Commands().Performance();
+    QTRY_VERIFY_WITH_TIMEOUT(!commands.InVoiceMode() && !Progress().isVisible(), 10000);
+    Drain();
+
+    QCOMPARE(title, QStringLiteral("Voice Copier"));
+    QVERIFY(partFollowsImportVoice);
+    // The backup was on the clipboard as SysEx text, one message a line.
+    QVERIFY2(backupText.startsWith(QStringLiteral("F0 43 00 7F 00 00 00 0E 4F 00")),
+             qPrintable(backupText.left(40)));
+    QCOMPARE(backupText.count(QStringLiteral("\r\n")), int(std::size(kPerformanceBlocks)) + 2);
+
+    // Request, Voice mode, the first voice of the first bank, [the voice's request], Performance
+    // mode, the backup, [the voice], the request that shows the result.
+    const std::vector<std::string> sent = m_recorder.Take();
+    const auto at = [&sent](const std::string &message) {
+        return std::find(sent.begin(), sent.end(), message) - sent.begin();
+    };
+    const auto size = static_cast<std::ptrdiff_t>(sent.size());
+    const std::ptrdiff_t voiceMode = at("F0 43 10 7F 00 0A 00 01 00 F7");
+    const std::ptrdiff_t firstVoice = at("C0 00");
+    const std::ptrdiff_t voiceRequest = at("F0 43 20 7F 00 0E 0F 00 F7");
+    const std::ptrdiff_t performanceMode = at("F0 43 10 7F 00 0A 00 01 01 F7");
+    QVERIFY(size > 0 && sent.front() == "F0 43 20 7F 00 0E 4F 00 F7");
+    QVERIFY(voiceMode + 2 < firstVoice && firstVoice < performanceMode && performanceMode < size);
+    QCOMPARE(sent[firstVoice - 2] + "|" + sent[firstVoice - 1], std::string("B0 00 3F|B0 20 00"));
+    QCOMPARE(voiceRequest < performanceMode, ok);
+    QCOMPARE(BulkAddress(sent[performanceMode + 1]), std::string("0E 4F 00"));
+    QCOMPARE(sent.back(), std::string("F0 43 20 7F 00 0E 4F 00 F7"));
+    QCOMPARE(at(elsewhere), size); // the clipboard's new text was never sent
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(elsewhere));
+
+    SimMode mode = SimMode::Voice;
+    m_instrument->Access([&](CVirtualMotifES &model) { mode = model.GetMode(); });
+    QCOMPARE(mode, SimMode::Performance);
+    for (const int part : kParts) {
+        const auto now = ModelBlock(kEditBuffer, part);
+        if (ok && part == 0x310100) {
+            QCOMPARE(std::vector<std::uint8_t>(now->begin(), now->begin() + 3),
+                     (std::vector<std::uint8_t>{0x3F, 0x08, 6}));
+        } else {
+            QCOMPARE(now, before[part]);
+        }
+    }
+    QCOMPARE(commands.VoiceOptions().zeroBasedPart, ok ? 1 : 0);
+    QVERIFY(m_window->Commands().OutcomeBox() == nullptr);
+    if (ok) {
+        QCOMPARE(Progress().windowTitle() + "|" + Progress().Text(),
+                 QStringLiteral("Voice Copier|Copying voice..."));
+        // The editor shows the performance with the voice's name.
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(m_window->Commands().PerformanceTitle())
+                                      .section(QLatin1Char(':'), 1),
+                                  QStringLiteral("User1 V007"), 5000);
+    }
 }
 
 QTEST_MAIN(TestPerformanceCommands)
