@@ -213,7 +213,9 @@ void CCalderaDlg::CreateStatusBar()
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_statusParts[part] = label;
     }
-    m_statusParts[0]->setFixedWidth(Px(kStatusPart0Width));
+    // Part 0 is at least as wide as the short state texts need and grows for a text that
+    // names the ports waited for; part 1 takes what is left.
+    m_statusParts[0]->setMinimumWidth(Px(kStatusPart0Width));
     bar->addWidget(m_statusParts[0]);
     bar->addWidget(m_statusParts[1], 1);
 }

@@ -21,7 +21,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <functional>
@@ -138,6 +140,8 @@ class TestEditorSafety : public QObject
     /// A keyboard edit of part 2's volume; returns the value sent.
     int EditVolume();
     CMidiPatchEdit *Number() const;
+    /// Whether the connection state text is shown whole in the status bar, not only set there.
+    bool StateTextShownWhole() const;
 
     std::unique_ptr<CVirtualMotifESService> m_sim;
     std::unique_ptr<CQtUiDispatcher> m_dispatcher;
@@ -251,6 +255,17 @@ CMidiPatchEdit *TestEditorSafety::Number() const
     return dynamic_cast<CMidiPatchEdit *>(m_window->SelectionPanel()->FindControl("Number", -1));
 }
 
+bool TestEditorSafety::StateTextShownWhole() const
+{
+    const QString text = m_window->StatusText(0);
+    for (const QLabel *label : m_window->statusBar()->findChildren<QLabel *>()) {
+        if (label->text() == text && label->isVisible()) {
+            return label->width() >= label->sizeHint().width();
+        }
+    }
+    return false;
+}
+
 void TestEditorSafety::instrumentGoesAwayAndComesBack_data()
 {
     QTest::addColumn<Loss>("loss");
@@ -277,6 +292,7 @@ void TestEditorSafety::instrumentGoesAwayAndComesBack()
                  QStringLiteral("Motif ES7 not responding; waiting for MIDI port \"Caldera "
                                 "Virtual Motif ES\""));
     }
+    QTRY_VERIFY_WITH_TIMEOUT(StateTextShownWhole(), 5000);
     // The watchdog runs its course without the Performance-mode question: a silent instrument
     // is not in the wrong mode.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsWatchdogArmed(), 10000);
@@ -301,6 +317,7 @@ void TestEditorSafety::editorStartedBeforeTheInstrument()
     QTRY_COMPARE_WITH_TIMEOUT(m_window->StatusText(0),
                               QStringLiteral("Waiting for MIDI port \"Caldera Virtual Motif ES\""),
                               10000);
+    QTRY_VERIFY_WITH_TIMEOUT(StateTextShownWhole(), 5000);
     WatchRound();
     QCOMPARE(m_window->Device().GetConnectionState(), 0);
 
