@@ -100,7 +100,10 @@ int CCalderaApp::Run(int argc, char **argv)
 
     CSingleInstance instance(QString::fromUtf8(kProductCode));
     if (instance.TryAcquire() == CSingleInstance::Status::HeldByOther) {
-        return 0; // another instance runs: end silently
+        // Another instance of this user's session runs: its window comes to the front.
+        instance.ActivateHolder();
+        std::fprintf(stderr, "%s is already running\n", kTitle);
+        return 0;
     }
 
     Q_INIT_RESOURCE(caldera);
@@ -123,9 +126,17 @@ int CCalderaApp::Run(int argc, char **argv)
     {
         CCalderaDlg editor(services->Service(), dispatcher, settings, resources, deviceFolder,
                            options);
-        // SIGINT and SIGTERM close the window as Exit does, so the ports are closed on the way out.
-        const CStopSignals stopSignals([&editor] { editor.close(); });
+        // SIGINT and SIGTERM close the window, so the ports are closed on the way out; they ask
+        // nothing (a logout must not hang on a question).
+        const CStopSignals stopSignals([&editor] { editor.CloseWithoutQuestion(); });
+        instance.ListenForActivation([&editor] {
+            editor.setWindowState((editor.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            editor.show();
+            editor.raise();
+            editor.activateWindow();
+        });
         editor.Run();
+        instance.StopListening();
     }
     return 0;
 }

@@ -288,6 +288,7 @@ bool CCalderaCommands::TakeKey(const QKeyEvent &key)
 void CCalderaCommands::RequestPerformance()
 {
     m_watchdogTimer.stop();
+    m_modeAsked = false;
     CMotifES &device = m_window.Device();
     device.SendHex(device.BuildBulkRequest(CMotifES::kPerformanceEditBuffer));
 }
@@ -295,6 +296,8 @@ void CCalderaCommands::RequestPerformance()
 void CCalderaCommands::ReceiveWithWatchdog()
 {
     if (m_window.Device().GetConnectionState() != static_cast<int>(ConnectionState::Identified)) {
+        // Not there (yet): look for the instrument on its remembered ports now.
+        m_window.Device().Reconnect();
         return;
     }
     RequestPerformance();
@@ -304,6 +307,29 @@ void CCalderaCommands::ReceiveWithWatchdog()
 void CCalderaCommands::OnWatchdog()
 {
     m_watchdogTimer.stop();
+    CMotifES &device = m_window.Device();
+    if (device.GetConnectionState() != static_cast<int>(ConnectionState::Identified)) {
+        m_modeAsked = false;
+        return;
+    }
+    if (!m_modeAsked) {
+        m_modeAsked = true;
+        m_answersAtModeRequest = device.GetAnswerCount();
+        device.RequestMode();
+        device.ProbeIdentity();
+        m_watchdogTimer.start();
+        return;
+    }
+    // The mode stayed unanswered; an instrument that answered the identity request is there
+    // but gives no performance, which only another mode explains.
+    m_modeAsked = false;
+    if (device.GetAnswerCount() > m_answersAtModeRequest) {
+        AskForPerformanceMode();
+    }
+}
+
+void CCalderaCommands::AskForPerformanceMode()
+{
     QMessageBox question(QMessageBox::Question, QStringLiteral("Performance Mode Needed"),
                          QStringLiteral("Do you want to switch to Performance mode?"),
                          QMessageBox::Yes | QMessageBox::No, &m_window);
@@ -318,8 +344,18 @@ void CCalderaCommands::OnReceive(const CMidiBuffer &buffer)
     // a performance (0F 4F 00) and a voice (0F 0F 00) end the pending operations of the commands
     // that capture them.
     constexpr int kPerformanceCommonAddress = 0x300000;
+    constexpr int kPerformanceMode = 1;
     if (buffer.Address() == kPerformanceCommonAddress) {
         m_watchdogTimer.stop();
+        m_modeAsked = false;
+    }
+    if (m_modeAsked && buffer.Address() == CMotifES::kModeAddress && buffer.Data().size() == 1) {
+        m_watchdogTimer.stop();
+        m_modeAsked = false;
+        if (buffer.Data()[0] != kPerformanceMode) {
+            // Not inside the dispatch of this message: the question runs its own event loop.
+            QTimer::singleShot(0, this, &CCalderaCommands::AskForPerformanceMode);
+        }
     }
     m_performance->OnReceive(buffer);
 }
@@ -331,8 +367,12 @@ void CCalderaCommands::OnConnected()
 
 void CCalderaCommands::OnPatchSelected(int address)
 {
-    if (address == -1 &&
-        m_window.Device().GetConnectionState() == static_cast<int>(ConnectionState::Identified)) {
+    if (address != -1) {
+        return;
+    }
+    // Another performance replaced the one on screen, with its edits.
+    m_window.Changes().MarkUnchanged();
+    if (m_window.Device().GetConnectionState() == static_cast<int>(ConnectionState::Identified)) {
         RequestPerformance();
     }
 }
@@ -384,7 +424,7 @@ bool CCalderaCommands::IsConnected() const
 
 void CCalderaCommands::LoadFromFile()
 {
-    if (!IsConnected()) {
+    if (!IsConnected() || !m_window.Changes().MayDiscard()) {
         return;
     }
     const std::optional<QString> path = m_files.AskLoadPath(&m_window);
@@ -392,7 +432,9 @@ void CCalderaCommands::LoadFromFile()
         return;
     }
     std::string problem;
-    if (m_performance->LoadFromFile(path->toStdString(), &problem) == 0) {
+    if (m_performance->LoadFromFile(path->toStdString(), &problem) != 0) {
+        m_window.Changes().MarkUnchanged();
+    } else {
         const QString text =
             problem.empty()
                 ? QStringLiteral("%1 holds no performance data that could be sent.")
@@ -459,13 +501,14 @@ void CCalderaCommands::Store(bool storeTo)
 
 void CCalderaCommands::InitializePerformance()
 {
-    if (!IsConnected()) {
+    if (!IsConnected() || !m_window.Changes().MayDiscard()) {
         return;
     }
     // The neutral performance is only queued here; the cursor shows the command was taken.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_performance->Initialize();
     QApplication::restoreOverrideCursor();
+    m_window.Changes().MarkUnchanged();
 }
 
 void CCalderaCommands::CopySysexMessage()
@@ -543,6 +586,10 @@ IProgressWindow &CCalderaCommands::GetProgressWindow()
 void CCalderaCommands::OnCommandFinished(PendingOperation operation, CommandOutcome outcome,
                                          const std::string &text)
 {
+    if (outcome == CommandOutcome::Done &&
+        (operation == PendingOperation::Store || operation == PendingOperation::SaveToFile)) {
+        m_window.Changes().MarkUnchanged();
+    }
     if (text.empty()) {
         return;
     }

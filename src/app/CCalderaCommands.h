@@ -63,8 +63,8 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
 
     // Receiving ------------------------------------------------------------------------------
 
-    /// Asks for the performance edit buffer and arms the Performance-mode watchdog (connected
-    /// only).
+    /// Asks for the performance edit buffer and arms the Performance-mode watchdog when
+    /// connected; otherwise looks for the instrument on its remembered ports at once.
     void ReceiveWithWatchdog();
     /// Stops the watchdog and asks for the performance edit buffer without re-arming it.
     void RequestPerformance();
@@ -147,7 +147,13 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
 
     QAction *AddCommand(QMenu &menu, int id);
     void AddPartBlocks(QMenu &menu, int firstPart, const int *effects);
+    /// The performance did not come: first asks the instrument for its mode (and whether it is
+    /// there), then, when it reported another mode than Performance or answered without naming
+    /// one, the Performance-mode question. A silent instrument gets no question: the status bar
+    /// says it is not responding.
     void OnWatchdog();
+    /// "Do you want to switch to Performance mode?" once the current message is handled.
+    void AskForPerformanceMode();
     /// Instrument mode 1 (Performance), then the performance again when connected.
     void SwitchToPerformanceMode();
     void ShowColors();
@@ -158,6 +164,8 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     Manual::Opener m_openManual = Manual::DesktopOpener();
     std::map<int, QAction *> m_actions; // owned through Qt (children of this object)
     QTimer m_watchdogTimer;
+    bool m_modeAsked = false; // the watchdog ran out once and asked for the mode
+    int m_answersAtModeRequest = 0;
     CPerformanceFileDialog m_files;
     CQtTimerService m_timers;
     CProgressWindow *m_progress = nullptr;    // owned through Qt (child of the window)

@@ -4,6 +4,7 @@
 #include "app/CCalderaApp.h"
 #include "app/CCalderaCommands.h"
 #include "app/CPartsArea.h"
+#include "app/CSetupCommands.h"
 #include "app/CWindowKeys.h"
 #include "app/CZoomMenu.h"
 #include "app/DialogUnits.h"
@@ -11,12 +12,14 @@
 #include "app/ZoomSteps.h"
 #include "device/CMotifES.h"
 #include "device/ISettingsStore.h"
+#include "midi/CMidiBuffer.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanel.h"
 #include "panels/CPanelDlg.h"
 #include "panels/IMidiWnd.h"
 #include "panels/IPatchBanks.h"
 #include "panels/PanelColors.h"
+#include "sim/CVirtualMotifESService.h"
 #include "widgets/CSplashDlg.h"
 
 #include <QApplication>
@@ -104,11 +107,14 @@ CCalderaDlg::CCalderaDlg(IMidiService &service, IUiDispatcher &dispatcher, ISett
         },
         m_options.sleeper);
     m_device->SetAppWnd(this);
+    m_changes = std::make_unique<CChangesGuard>(*this, *m_device, settings);
+    m_device->SetTimerService(m_options.deviceTimers != nullptr ? m_options.deviceTimers
+                                                                : &m_deviceTimers);
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kConnectDelayMs);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         m_connectTimer.stop();
-        m_device->Open();
+        Connect();
     });
     m_commands = std::make_unique<CCalderaCommands>(*this, m_options.programFolder);
     m_colors.AddObserver([this] { RepaintAll(); });
@@ -133,6 +139,7 @@ CCalderaDlg::~CCalderaDlg()
         m_splash->close();
     }
     m_device->SetAppWnd(nullptr);
+    m_device->SetTimerService(nullptr);
     m_device->ClosePorts();
     // The panels go before the device they are attached to (member order), the device's ports
     // are closed above.
@@ -223,6 +230,8 @@ void CCalderaDlg::CreateStatusBar()
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_statusParts[part] = label;
     }
+    // Part 0 is at least as wide as the short state texts need (set with the zoom) and grows
+    // for a text that names the ports waited for; part 1 takes what is left.
     bar->addWidget(m_statusParts[0]);
     bar->addWidget(m_statusParts[1], 1);
 }
@@ -357,7 +366,7 @@ void CCalderaDlg::ApplyZoom(int percent)
     for (QLabel *label : m_statusParts) {
         label->setFont(PanelFont(false, zoom));
     }
-    m_statusParts[0]->setFixedWidth(Px(kStatusPart0Width));
+    m_statusParts[0]->setMinimumWidth(Px(kStatusPart0Width));
     PlaceButtons();
     if (m_selection) {
         m_selection->SetZoom(zoom);
@@ -414,7 +423,40 @@ QString CCalderaDlg::StatusText(int part) const
 
 void CCalderaDlg::OnModified()
 {
-    setWindowTitle(QString::fromUtf8(CCalderaApp::kTitle));
+    UpdateTitle();
+}
+
+namespace {
+
+/// The performance's common block 30 00 xx, which holds its category and name.
+bool IsPerformanceCommon(int address)
+{
+    return (address & 0xFFFF00) == 0x300000;
+}
+
+} // namespace
+
+void CCalderaDlg::OnReceive(const CMidiBuffer &buffer)
+{
+    m_commands->OnReceive(buffer);
+    if (IsPerformanceCommon(buffer.Address())) {
+        UpdateTitle();
+    }
+}
+
+void CCalderaDlg::OnParameterSent(int address)
+{
+    if (IsPerformanceCommon(address)) {
+        UpdateTitle();
+    }
+}
+
+void CCalderaDlg::UpdateTitle()
+{
+    // "<category>:<name>" from the selection panel; shown as "<category> <name>".
+    QString shown = QString::fromStdString(m_commands->PerformanceTitle());
+    shown.replace(QLatin1Char(':'), QLatin1Char(' '));
+    m_changes->ShowTitle(shown.trimmed());
 }
 
 void CCalderaDlg::SetStatusText(const std::string &text, int part)
@@ -454,6 +496,39 @@ std::vector<const CPanel *> CCalderaDlg::EditPanels() const
 
 // Closing ---------------------------------------------------------------------------------------
 
+void CCalderaDlg::Connect()
+{
+    if (m_device->Open() || m_device->HasRememberedPorts()) {
+        return;
+    }
+    ShowFirstRunNote();
+}
+
+void CCalderaDlg::ShowFirstRunNote()
+{
+    // Not modal: the window stays usable, and the note goes when the user is done with it.
+    auto *note = new QMessageBox(
+        QMessageBox::Information, QString::fromUtf8(CCalderaApp::kTitle),
+        QStringLiteral("No MIDI ports are chosen yet, so the editor is not connected to an "
+                       "instrument."),
+        QMessageBox::NoButton, this);
+    note->setInformativeText(
+        QStringLiteral("Choose the ports your instrument is connected to in the MIDI setup. To "
+                       "try the editor without hardware, choose the virtual instrument \"%1\" "
+                       "as input and output.")
+            .arg(QString::fromUtf8(kVirtualMotifESPortName)));
+    QPushButton *setup = note->addButton(QStringLiteral("MIDI Setup..."), QMessageBox::AcceptRole);
+    note->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    note->setDefaultButton(setup);
+    note->setWindowModality(Qt::NonModal);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    connect(setup, &QPushButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_commands->Setup().ShowMidiSetup(); });
+    });
+    m_firstRunNote = note;
+    note->show();
+}
+
 void CCalderaDlg::SaveColors()
 {
     if (!m_colorsSaved) {
@@ -462,8 +537,18 @@ void CCalderaDlg::SaveColors()
     }
 }
 
+void CCalderaDlg::CloseWithoutQuestion()
+{
+    m_askOnClose = false;
+    close();
+}
+
 void CCalderaDlg::closeEvent(QCloseEvent *event)
 {
+    if (m_started && m_askOnClose && !m_changes->MayDiscard()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     m_connectTimer.stop();
     m_commands->Stop();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/CCalderaCommands.h"
+#include "app/CChangesGuard.h"
 #include "app/CPartsArea.h"
 #include "app/CWindowKeys.h"
 #include "binding/EditorPanels.h"
 #include "device/BankVector.h"
 #include "device/CColorTable.h"
 #include "device/IMidiAppWnd.h"
+#include "platform/CQtTimerService.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -33,6 +35,7 @@ class IUiDispatcher;
 class QAction;
 class QEventLoop;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -110,6 +113,8 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
         QString programFolder;
         /// How the send queue waits between messages (empty = really; tests pass none).
         std::function<void(std::chrono::milliseconds)> sleeper;
+        /// Timers of the device's answer watch (not owned; null = the window's own Qt timers).
+        ITimerService *deviceTimers = nullptr;
     };
 
     /// Builds the device on the given services (all must outlive the window) and, when asked, the
@@ -125,20 +130,24 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     void Start();
     /// Start, then runs until the window has closed.
     void Run();
+    /// Closes the window without the discard question (the program is being stopped).
+    void CloseWithoutQuestion();
 
     // IMidiAppWnd ------------------------------------------------------------------------------
     // The receive command answers what the device reports.
-    void OnReceive(const CMidiBuffer &buffer) override { m_commands->OnReceive(buffer); }
+    void OnReceive(const CMidiBuffer &buffer) override;
     void OnConnected() override { m_commands->OnConnected(); }
     void OnModified() override;
     void SetStatusText(const std::string &text, int part) override;
     void OnPatchSelected(int address) override { m_commands->OnPatchSelected(address); }
+    void OnParameterSent(int address) override;
+    bool MayReplacePerformance() override { return m_changes->MayDiscard(); }
     void OnDumpFinished() override { m_commands->OnDumpFinished(); }
 
     // Operations the commands use -------------------------------------------------------------
 
-    /// Asks for the performance edit buffer and arms the Performance-mode watchdog (connected
-    /// only); the receive command.
+    /// Asks for the performance edit buffer and arms the Performance-mode watchdog when
+    /// connected, otherwise looks for the instrument; the receive command.
     void ReceiveWithWatchdog() { m_commands->ReceiveWithWatchdog(); }
     /// Stops the watchdog and asks for the performance edit buffer without re-arming it.
     void RequestPerformance() { m_commands->RequestPerformance(); }
@@ -179,6 +188,12 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     QString StatusText(int part) const;
     bool IsWatchdogArmed() const { return m_commands->IsWatchdogArmed(); }
     CCalderaCommands &Commands() { return *m_commands; }
+    /// The note shown while no MIDI ports are chosen, while it is open; null otherwise.
+    QMessageBox *FirstRunNote() const { return m_firstRunNote.data(); }
+    /// The edits' guard: the title mark and the discard question.
+    CChangesGuard &Changes() { return *m_changes; }
+    /// Shows the performance now on screen in the title, with the mark when it has edits.
+    void UpdateTitle();
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -203,13 +218,18 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     std::vector<const CPanel *> EditPanels() const;
     /// The open page dialogs (children of the window).
     std::vector<CPanelDlg *> PageDialogs() const;
+    /// Opens the ports; with none chosen yet, says so and offers the MIDI setup.
+    void Connect();
+    void ShowFirstRunNote();
     /// Widget pixels for template pixels.
     int Px(double templatePixels) const;
 
     Options m_options;
     ISettingsStore &m_settings; // not owned
     CColorTable m_colors;
+    CQtTimerService m_deviceTimers; // goes after the device that uses it (member order)
     std::unique_ptr<CMotifES> m_device;
+    std::unique_ptr<CChangesGuard> m_changes;
     // The commands and the keyboard table go before the device they use (member order; the
     // keyboard table first of all, see the destructor).
     std::unique_ptr<CCalderaCommands> m_commands;
@@ -222,6 +242,7 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
     bool m_appFontZoomed = false;
     bool m_started = false;
     bool m_colorsSaved = false;
+    bool m_askOnClose = true;
 
     CWorkspace *m_workspace = nullptr; // owned through Qt
     QLabel *m_statusParts[2] = {nullptr, nullptr};
@@ -237,5 +258,6 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
 
     QTimer m_connectTimer;
     QPointer<QWidget> m_splash;
+    QPointer<QMessageBox> m_firstRunNote;
     QEventLoop *m_runLoop = nullptr; // while Run waits
 };

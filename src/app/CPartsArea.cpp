@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -176,8 +177,58 @@ int CPartsArea::PageCount() const
     return m_tabs != nullptr ? m_tabs->count() : 0;
 }
 
+CPanel *CPartsArea::FocusedStrip(int &y) const
+{
+    const QWidget *focus = m_workspace != nullptr ? m_workspace->focusWidget() : nullptr;
+    if (focus == nullptr || !focus->hasFocus()) {
+        return nullptr;
+    }
+    std::vector<CPanel *> strips;
+    for (const auto &strip : m_partStrips) {
+        strips.push_back(strip.get());
+    }
+    for (const auto &strip : m_plgStrips) {
+        strips.push_back(strip.get());
+    }
+    for (CPanel *strip : strips) {
+        for (int i = 0; strip != nullptr && i < strip->ControlCount(); ++i) {
+            IMidiWnd *control = strip->Control(i);
+            const QWidget *window = control != nullptr ? control->GetWindow() : nullptr;
+            if (window != nullptr && (window == focus || window->isAncestorOf(focus))) {
+                y = window->mapTo(m_workspace, QPoint(0, 0)).y();
+                return strip;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CPartsArea::FocusStripNear(CPanel &strip, int y) const
+{
+    QWidget *nearest = nullptr;
+    int nearestDistance = 0;
+    for (int i = 0; i < strip.ControlCount(); ++i) {
+        IMidiWnd *control = strip.Control(i);
+        QWidget *window = control != nullptr ? control->GetWindow() : nullptr;
+        if (window == nullptr || !window->isVisible() || !window->isEnabled() ||
+            (window->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        const int distance = std::abs(window->mapTo(m_workspace, QPoint(0, 0)).y() - y);
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = window;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest != nullptr) {
+        nearest->setFocus(Qt::TabFocusReason);
+    }
+}
+
 void CPartsArea::SelectPage(int index)
 {
+    int focusY = 0;
+    CPanel *focusedStrip = FocusedStrip(focusY);
     if (m_workspace != nullptr) {
         m_workspace->setUpdatesEnabled(false);
     }
@@ -213,6 +264,9 @@ void CPartsArea::SelectPage(int index)
     if (m_workspace != nullptr) {
         m_workspace->setUpdatesEnabled(true);
         m_workspace->update();
+    }
+    if (focusedStrip != nullptr) {
+        FocusStripNear(*focusedStrip, focusY);
     }
 }
 

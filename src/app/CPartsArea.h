@@ -34,7 +34,9 @@ class CPartsArea
     /// shows the first page.
     void Build(QWidget *workspace, QWidget *place, const PanelServices &services);
 
-    /// Shows page index of the part strips (tab strip, parts caption, every strip).
+    /// Shows page index of the part strips (tab strip, parts caption, every strip). A strip that
+    /// held the keyboard focus keeps it: on the page's control at the same height, else on its
+    /// first control, so the next key goes to the same part.
     void SelectPage(int index);
     int CurrentPage() const { return m_currentPage; }
     int PageCount() const;
@@ -59,6 +61,11 @@ class CPartsArea
     void CreateFrames();
     /// Places the caption, the frames and the tab strip at the current scale.
     void Place();
+    /// The part or PLG strip holding the focus, or null; y gets the focused control's top in
+    /// workspace pixels.
+    CPanel *FocusedStrip(int &y) const;
+    /// Focus to the shown control of strip that takes the focus and lies nearest to height y.
+    void FocusStripNear(CPanel &strip, int y) const;
 
     CMotifES &m_device;          // not owned
     const CColorTable &m_colors; // not owned

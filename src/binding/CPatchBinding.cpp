@@ -89,14 +89,23 @@ CPatchBinding::CPatchBinding(PatchInfo info, IParameterSink *sink, IPatchSink *p
 
 void CPatchBinding::ChangePatch(const Patch &patch)
 {
+    NoteBeforeChange();
     SetPatch(patch);
     m_send.Start();
 }
 
 void CPatchBinding::StepDeferred(PatchStep step)
 {
+    NoteBeforeChange();
     Step(step);
     m_send.Start();
+}
+
+void CPatchBinding::NoteBeforeChange()
+{
+    if (!m_send.IsPending()) {
+        m_beforeChange = m_patch;
+    }
 }
 
 bool CPatchBinding::HasAddress() const
@@ -183,6 +192,12 @@ bool CPatchBinding::CanSend() const
 bool CPatchBinding::Send()
 {
     if (!CanSend()) {
+        return false;
+    }
+    if (!HasAddress() && m_info.noBanks == 0 && m_patchSink != nullptr &&
+        !m_patchSink->MaySelectProgram()) {
+        // The selection was refused: show again the patch from before the change.
+        m_patch = m_beforeChange;
         return false;
     }
     if (m_sink != nullptr && (m_panel == nullptr || m_panel->CountsForModified())) {

@@ -99,7 +99,9 @@ class CPatchBinding
     /// instrument (bank select and program change on channel 1) instead of sending parameters;
     /// otherwise sends bank high and bank low (unless no_banks) and the program (shown), then
     /// requests the three parameters; refreshes the request group when allowed, and tells the
-    /// main window. A patch whose numbers are not known yet (-1) sends nothing and returns false.
+    /// main window. A patch whose numbers are not known yet (-1) sends nothing and returns false;
+    /// so does a program selection the patch sink refuses, which shows the patch from before the
+    /// changes again.
     bool Send();
 
     /// Takes patch and (re)starts the 200 ms send.
@@ -123,6 +125,8 @@ class CPatchBinding
   private:
     /// Program 0..127, and a valid bank unless the selector has no banks.
     bool CanSend() const;
+    /// Keeps the patch shown before the first of a burst of changes.
+    void NoteBeforeChange();
 
     PatchInfo m_info;
     std::array<std::unique_ptr<CParameterValue>, 3> m_parameters; // address order
@@ -132,6 +136,7 @@ class CPatchBinding
     IBindingPanel *m_panel = nullptr;                             // not owned
     const BankVector *m_banks = nullptr;                          // not owned
     Patch m_patch;
+    Patch m_beforeChange; // the patch before the changes the delayed send waits with
     bool m_refreshAllowed = true;
     std::function<void(bool)> m_sentListener;
     CDeferredSend m_send;

@@ -14,4 +14,7 @@ class IPatchSink
     /// A patch selector has sent a new patch; effectiveAddress is -1 for a selector without a
     /// parameter address (it selected the program instead).
     virtual void OnPatchSelected(int effectiveAddress) = 0;
+    /// Asked before a selector without a parameter address selects a program (which replaces
+    /// what the instrument's edit buffer holds): false keeps the current one.
+    virtual bool MaySelectProgram() { return true; }
 };

@@ -42,6 +42,7 @@ CMidiDevice::CMidiDevice(IMidiService &service, IUiDispatcher &dispatcher, ISett
 
 CMidiDevice::~CMidiDevice()
 {
+    SetTimerService(nullptr);
     ClosePorts();
 }
 
@@ -74,7 +75,7 @@ bool CMidiDevice::AddTemplateResource(int resourceId)
     return m_templates.AddTemplateResource(m_resources, resourceId);
 }
 
-bool CMidiDevice::Open()
+void CMidiDevice::LoadPortSettings()
 {
     LoadPortSetting(m_midiIn, CAppSettings::kMidiIn, "", m_inPortNames);
     LoadPortSetting(m_midiOut, CAppSettings::kMidiOut, "", m_outPortNames);
@@ -82,17 +83,44 @@ bool CMidiDevice::Open()
     LoadPortSetting(m_aux2In, CAppSettings::kAux2In, CAppSettings::kNoPort, m_inPortNames);
     m_intervalMs = CAppSettings::CheckedDelayMs(m_settings.GetInt(
         CAppSettings::kAppSection, CAppSettings::kDelay, CAppSettings::kDefaultDelayMs));
+}
 
+bool CMidiDevice::Open()
+{
+    LoadPortSettings();
+    if (OpenPorts(true)) {
+        return true;
+    }
+    // While watched, a remembered port that is not installed (yet) is looked for again; one that
+    // failed to open has shown its error and waits for the user.
+    if (m_timers != nullptr && HasRememberedPorts() && !PortsListed()) {
+        ReportMissingPorts();
+        WatchAnswer();
+    }
+    return false;
+}
+
+bool CMidiDevice::OpenPorts(bool reportStates)
+{
     if (!m_midiOut.Open()) {
         return false;
     }
-    SetConnectionState(static_cast<int>(ConnectionState::OutputOpen));
+    if (reportStates) {
+        SetConnectionState(static_cast<int>(ConnectionState::OutputOpen));
+    }
     if (!m_midiIn.Open(*this)) {
         return false;
     }
-    SetConnectionState(static_cast<int>(ConnectionState::PortsOpen));
+    if (reportStates) {
+        SetConnectionState(static_cast<int>(ConnectionState::PortsOpen));
+    }
+    m_portsReported = false;
     if (m_midiIn.Start()) {
-        SendIdentityRequest();
+        if (reportStates) {
+            SendIdentityRequest();
+        } else {
+            ProbeIdentity();
+        }
     }
     // Controller inputs pass their data through to the instrument; a failure here is no failure
     // of the connection.
@@ -103,6 +131,115 @@ bool CMidiDevice::Open()
         m_aux2In.Start();
     }
     return true;
+}
+
+bool CMidiDevice::HasRememberedPorts() const
+{
+    return !m_settings.GetString(CAppSettings::kAppSection, CAppSettings::kMidiIn, "").empty() &&
+           !m_settings.GetString(CAppSettings::kAppSection, CAppSettings::kMidiOut, "").empty();
+}
+
+bool CMidiDevice::PortsListed() const
+{
+    return m_midiIn.GetDeviceIndex() >= 0 && m_midiOut.GetDeviceIndex() >= 0;
+}
+
+void CMidiDevice::ReportMissingPorts()
+{
+    if (m_portsReported || m_appWnd == nullptr || !HasRememberedPorts()) {
+        return;
+    }
+    m_portsReported = true;
+    std::vector<std::string> names;
+    for (const CMidiPort *port :
+         {static_cast<const CMidiPort *>(&m_midiIn), static_cast<const CMidiPort *>(&m_midiOut)}) {
+        if (port->GetDeviceIndex() < 0 &&
+            std::find(names.begin(), names.end(), port->GetName()) == names.end()) {
+            names.push_back(port->GetName());
+        }
+    }
+    const std::string ports = names.size() == 1 ? "MIDI port " : "MIDI ports ";
+    std::string text = m_connectionState == static_cast<int>(ConnectionState::NotResponding)
+                           ? m_deviceName + " not responding; waiting for " + ports
+                           : "Waiting for " + ports;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "\"" : ", \"") + names[i] + "\"";
+    }
+    m_appWnd->SetStatusText(text, 0);
+}
+
+void CMidiDevice::Reconnect()
+{
+    if (!HasRememberedPorts()) {
+        return;
+    }
+    RefreshPortNames();
+    LoadPortSettings();
+    if (!PortsListed()) {
+        ReportMissingPorts();
+        WatchAnswer();
+        return;
+    }
+    // Ports that stayed open while their far end went away are cut off for good (JACK drops
+    // the connections), so the remembered ports are opened again by name.
+    const bool wasOpen = m_connectionState >= static_cast<int>(ConnectionState::PortsOpen);
+    ClosePorts();
+    if (!OpenPorts(!wasOpen)) {
+        SetConnectionState(static_cast<int>(ConnectionState::NotConnected));
+    }
+}
+
+void CMidiDevice::SetTimerService(ITimerService *timers)
+{
+    if (m_timers != nullptr && m_answerTimerRunning) {
+        m_timers->StopTimer(*this, kAnswerTimerId);
+    }
+    m_answerTimerRunning = false;
+    m_timers = timers;
+}
+
+void CMidiDevice::WatchAnswer()
+{
+    if (m_timers == nullptr || m_answerTimerRunning) {
+        return;
+    }
+    m_answerTimerRunning = true;
+    m_timers->StartTimer(*this, kAnswerTimerId, kAnswerTimeoutMs);
+}
+
+void CMidiDevice::OnAnswer()
+{
+    ++m_answerCount;
+    m_silentRounds = 0;
+    if (m_answerTimerRunning) {
+        m_timers->StopTimer(*this, kAnswerTimerId);
+        m_answerTimerRunning = false;
+    }
+    if (m_connectionState == static_cast<int>(ConnectionState::NotResponding)) {
+        SetConnectionState(static_cast<int>(ConnectionState::Identified));
+    }
+}
+
+void CMidiDevice::OnTimer(int timerId)
+{
+    if (timerId != kAnswerTimerId) {
+        return;
+    }
+    m_answerTimerRunning = false;
+    if (!m_sendQueue.IsIdle()) {
+        // The request has not gone out yet; its time starts when the queue is through.
+        WatchAnswer();
+        return;
+    }
+    ++m_silentRounds;
+    if (m_silentRounds >= 2 && m_connectionState == static_cast<int>(ConnectionState::Identified)) {
+        SetConnectionState(static_cast<int>(ConnectionState::NotResponding));
+    }
+    if (m_silentRounds >= 2 || !m_midiIn.IsOpen() || !m_midiOut.IsOpen()) {
+        Reconnect();
+    } else {
+        ProbeIdentity();
+    }
 }
 
 void CMidiDevice::ClosePorts()
@@ -168,6 +305,9 @@ void CMidiDevice::SetConnectionState(int state)
         m_appWnd->SetStatusText(m_deviceName + " connected", 0);
         m_appWnd->OnConnected();
         break;
+    case ConnectionState::NotResponding:
+        m_appWnd->SetStatusText(m_deviceName + " not responding", 0);
+        break;
     default:
         break;
     }
@@ -175,9 +315,31 @@ void CMidiDevice::SetConnectionState(int state)
 
 void CMidiDevice::SendIdentityRequest()
 {
+    m_probing = false;
     Wait(kIdentityLeadInMs);
     SendHex(kIdentityRequest0, kIdentityGapMs);
     SendHex(kIdentityRequest1);
+}
+
+void CMidiDevice::ProbeIdentity()
+{
+    m_probing = true;
+    SendHex(kIdentityRequest0, kIdentityGapMs);
+    SendHex(kIdentityRequest1);
+}
+
+bool CMidiDevice::IsRequest(std::span<const std::uint8_t> message) const
+{
+    // F0 43 2n ... (dump request) and F0 43 3n ... (parameter request) of the maker;
+    // F0 7E nn 06 01 F7 (identity request).
+    if (message.size() < 5 || message[0] != kSysexStart) {
+        return false;
+    }
+    if (message[1] == m_manufacturerId) {
+        const int command = message[2] & 0xF0;
+        return command == 0x20 || command == 0x30;
+    }
+    return message[1] == 0x7E && message[3] == 0x06 && message[4] == 0x01;
 }
 
 SysexDeviceProperties CMidiDevice::GetSysexProperties() const
@@ -224,6 +386,9 @@ int CMidiDevice::SendBytes(std::span<const std::uint8_t> bytes, int pauseMs, Don
         return 0;
     }
     const std::span<const std::uint8_t> message = FirstMessage(bytes);
+    if (IsRequest(message)) {
+        WatchAnswer();
+    }
     m_sendQueue.Send(std::vector<std::uint8_t>(message.begin(), message.end()), pauseMs,
                      std::move(done));
     return static_cast<int>(message.size());
@@ -304,6 +469,11 @@ void CMidiDevice::OnPatchSelected(int effectiveAddress)
     }
 }
 
+bool CMidiDevice::MaySelectProgram()
+{
+    return m_appWnd == nullptr || m_appWnd->MayReplacePerformance();
+}
+
 void CMidiDevice::SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel)
 {
     if (!m_midiOut.IsOpen()) {
@@ -377,12 +547,22 @@ void CMidiDevice::OnInputSysex(std::span<const std::uint8_t> message)
     // F0 7E: universal non-real-time; only an identity reply of this instrument means anything.
     if (message.size() >= 2 && message[0] == kSysexStart && message[1] == 0x7E) {
         if (CheckIdentity(message)) {
-            SetConnectionState(static_cast<int>(ConnectionState::Identified));
+            // The answer to a probe while connected only shows the instrument is still there;
+            // one that ends a silence connects again (OnAnswer).
+            const bool probeAnswer =
+                m_probing && m_connectionState == static_cast<int>(ConnectionState::Identified);
+            const bool wasSilent =
+                m_connectionState == static_cast<int>(ConnectionState::NotResponding);
+            OnAnswer();
+            if (!probeAnswer && !wasSilent) {
+                SetConnectionState(static_cast<int>(ConnectionState::Identified));
+            }
         }
         return;
     }
     if (message.size() > 2 && message.front() == kSysexStart && message[1] == m_manufacturerId &&
         message.back() == kSysexEnd) {
+        OnAnswer();
         ProcessMessage(message, true);
     }
 }

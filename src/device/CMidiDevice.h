@@ -6,6 +6,7 @@
 #include "device/IBankNames.h"
 #include "device/IPanelDevice.h"
 #include "device/IParameterSink.h"
+#include "device/ITimerService.h"
 #include "device/SysexTemplate.h"
 #include "midi/CMidiInPort.h"
 #include "midi/CMidiOutPort.h"
@@ -38,10 +39,11 @@ struct ParameterRef;
 /// Connection states of the device.
 enum class ConnectionState
 {
-    NotConnected = 0, ///< "Not connected"
-    OutputOpen = 1,   ///< "Midi out opened"
-    PortsOpen = 2,    ///< "Midi ports opened"
-    Identified = 3,   ///< "<device name> connected"
+    NotConnected = 0,  ///< "Not connected"
+    OutputOpen = 1,    ///< "Midi out opened"
+    PortsOpen = 2,     ///< "Midi ports opened"
+    Identified = 3,    ///< "<device name> connected"
+    NotResponding = 4, ///< "<device name> not responding": identified once, silent since
 };
 
 /// One connected synthesizer, independent of its make: owns the MIDI ports, the one paced send
@@ -59,7 +61,8 @@ class CMidiDevice : public IMidiInputSink,
                     public IMidiBufferFactory,
                     public IBankNames,
                     public IParameterSink,
-                    public IPanelDevice
+                    public IPanelDevice,
+                    public ITimerTarget
 {
   public:
     using DoneCallback = CSendQueue::DoneCallback;
@@ -71,6 +74,12 @@ class CMidiDevice : public IMidiInputSink,
     static constexpr int kIdentityGapMs = 200;
     static constexpr const char *kIdentityRequest0 = "F0 7E 00 06 01 F7";
     static constexpr const char *kIdentityRequest1 = "F0 7E 10 06 01 F7";
+    /// Timer of the answer watch (see SetTimerService).
+    static constexpr int kAnswerTimerId = 1;
+    /// How long the instrument may leave a request unanswered, once the send queue has sent
+    /// everything, before it is asked for its identity; a second such round without any answer
+    /// means it is not responding. Also the pace at which a missing instrument is looked for.
+    static constexpr int kAnswerTimeoutMs = 2000;
 
     CMidiDevice(const CMidiDevice &) = delete;
     CMidiDevice &operator=(const CMidiDevice &) = delete;
@@ -123,6 +132,27 @@ class CMidiDevice : public IMidiInputSink,
     int GetConnectionState() const { return m_connectionState; }
     /// Queues Wait(1000), the request to device number 00 with a pause of 200, the request to 10.
     void SendIdentityRequest();
+    /// The two identity requests without the lead-in: asks a connected instrument whether it is
+    /// still there. Its answer, while connected, reports nothing again.
+    void ProbeIdentity();
+
+    /// Starts watching the instrument's answers with these timers (not owned, must outlive the
+    /// device; null stops watching). While watched: a request that stays unanswered leads to an
+    /// identity probe, and a probe that stays unanswered to state 4 (not responding). While the
+    /// instrument is missing the device keeps looking for it: it reads the port lists again,
+    /// reports remembered ports that are gone once (status part 0, with their names), opens the
+    /// remembered ports again by name when they are listed, and probes. The first answer after
+    /// that returns to state 3 with OnConnected, which requests the edit buffer again.
+    void SetTimerService(ITimerService *timers);
+    /// Looks for the instrument now (the receive key while it is not connected or not
+    /// responding): reads the port lists, opens the remembered ports when they are missing or
+    /// were cut off, and probes. Does nothing without remembered port names.
+    void Reconnect();
+    /// Both instrument port names are remembered in the settings.
+    bool HasRememberedPorts() const;
+    /// SysEx answers of the instrument since the device was built (its maker's messages and its
+    /// identity replies).
+    int GetAnswerCount() const { return m_answerCount; }
     std::string GetDeviceName() const { return m_deviceName; }
 
     CMidiInPort &GetMidiIn() { return m_midiIn; }
@@ -190,6 +220,8 @@ class CMidiDevice : public IMidiInputSink,
     void SelectProgram(int program, const MidiWord &bank, int zeroBasedChannel = 0) override;
     /// A patch selector's new patch: passed to the main window.
     void OnPatchSelected(int effectiveAddress) override;
+    /// Asks the main window (true without one).
+    bool MaySelectProgram() override;
     /// RequestAll(0, requestId) on every attached panel.
     void RequestAllPanels(int requestId) override;
     /// HotKeyAll(keyCode) on every attached panel.
@@ -204,7 +236,8 @@ class CMidiDevice : public IMidiInputSink,
     // Receiving ------------------------------------------------------------------------------
 
     void OnInputShort(const MidiShortEvent &event) override;
-    /// An identity reply (F0 7E ...) accepted by CheckIdentity sets state 3 and goes no further;
+    /// An identity reply (F0 7E ...) accepted by CheckIdentity sets state 3 (unless it answers a
+    /// probe while connected) and goes no further;
     /// a whole message of this manufacturer is processed with capturing; anything else is dropped.
     void OnInputSysex(std::span<const std::uint8_t> message) override;
     /// Decodes the bytes; a parameter change or bulk block is captured (with capture and a
@@ -262,7 +295,29 @@ class CMidiDevice : public IMidiInputSink,
     /// The address a symbolic address text names, kNoAddress when none (this device has none).
     int ResolveAddress(const std::string &text) const override;
 
+    /// The answer watch's timer ran out.
+    void OnTimer(int timerId) override;
+
   protected:
+    /// Something of the instrument arrived: it is there.
+    void OnAnswer();
+    /// Arms the answer watch when it is not running.
+    void WatchAnswer();
+    /// True for the requests the instrument answers: dump and parameter requests of its maker and
+    /// the identity request.
+    bool IsRequest(std::span<const std::uint8_t> message) const;
+    /// Reads the port names and the interval from the settings.
+    void LoadPortSettings();
+    /// Opens the output, the instrument input (sending the identity request, with the lead-in
+    /// when reportStates, as a probe otherwise) and the controller inputs; with reportStates the
+    /// states 1 and 2 are shown on the way. False when the output or the instrument input fails.
+    bool OpenPorts(bool reportStates);
+    /// Both instrument ports were found by name in the port lists.
+    bool PortsListed() const;
+    /// Once per absence, in status part 0: "Waiting for MIDI port "<name>"", after a connection
+    /// "<device name> not responding; waiting for MIDI port "<name>"".
+    void ReportMissingPorts();
+
     /// Builds the members with their initial values and reads the port names. All references must
     /// outlive the device; the dispatcher also any task the device posted to it. onError receives
     /// the MIDI error boxes; sleeper replaces the send queue's waits (tests).
@@ -300,6 +355,12 @@ class CMidiDevice : public IMidiInputSink,
     int m_deviceNumber = 0;
     bool m_receiveDispatch = true;
     bool m_modified = false;
+    ITimerService *m_timers = nullptr; // not owned
+    bool m_answerTimerRunning = false;
+    bool m_probing = false; // identity replies answer a probe rather than the Open's request
+    int m_silentRounds = 0;
+    int m_answerCount = 0;
+    bool m_portsReported = false; // missing ports were reported since they were last open
     std::string m_dataFolder;
     BankNameMap m_bankNames;
 };

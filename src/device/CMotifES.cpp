@@ -169,6 +169,11 @@ void CMotifES::SetMode(int mode, DoneCallback done)
               kModeChangePauseMs, std::move(done));
 }
 
+void CMotifES::RequestMode()
+{
+    SendBytes(BuildSysexBytes(kParameterRequestTemplate, {kModeAddress}), m_intervalMs);
+}
+
 void CMotifES::LoadBanks()
 {
     CMidiDevice::LoadBanks();

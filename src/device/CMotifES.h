@@ -127,6 +127,9 @@ class CMotifES : public CMidiDevice, public IDumpReaderHost, public IMotifDumpIn
     /// Instrument mode (0 voice, 1 performance, 2 pattern, 3 song) by a parameter change to
     /// 0A 00 01, followed by 250 ms.
     void SetMode(int mode, DoneCallback done = {});
+    /// Asks for the instrument's mode: the parameter request of 0A 00 01. The answer is a
+    /// parameter change of that address holding the mode.
+    void RequestMode();
 
     // Lists --------------------------------------------------------------------------------
 

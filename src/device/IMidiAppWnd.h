@@ -26,6 +26,9 @@ class IMidiAppWnd : public IMidiReceiver
     /// A text for the status bar: part 0 the connection state, part 1 the last parameter change
     /// sent, as hex text.
     virtual void SetStatusText(const std::string &text, int part) = 0;
+    /// Asked before a patch control without a parameter address selects another program, which
+    /// replaces the edit buffer: false keeps the current one.
+    virtual bool MayReplacePerformance() { return true; }
     /// A patch control has sent a new selection; address -1 when it has no parameter address.
     virtual void OnPatchSelected(int address) { static_cast<void>(address); }
     /// An edit or combo control has sent a parameter change for this effective address.

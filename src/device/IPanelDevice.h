@@ -25,6 +25,8 @@ class IPanelDevice
     /// A patch selector has sent a new patch (-1: it selected a program instead); passed to the
     /// main window.
     virtual void OnPatchSelected(int effectiveAddress) = 0;
+    /// Whether a patch selector without an address may select a program now (see IPatchSink).
+    virtual bool MaySelectProgram() { return true; }
 
     /// The voice bank lists the part strips' patch selectors offer.
     virtual BankVector &GetVoiceBanks() = 0;

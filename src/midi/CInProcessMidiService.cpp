@@ -7,9 +7,10 @@
 class CInProcessMidiService::CInConnection final : public IMidiInConnection
 {
   public:
-    CInConnection(CInProcessMidiService &service, MidiInputCallback callback)
-        : m_service(service), m_callback(std::move(callback))
+    CInConnection(CInProcessMidiService &service, MidiInputCallback callback, int generation)
+        : m_service(service), m_callback(std::move(callback)), m_generation(generation)
     {}
+    int Generation() const { return m_generation; }
     ~CInConnection() override { m_service.Unregister(this); }
 
     MidiResult Start() override
@@ -32,28 +33,30 @@ class CInProcessMidiService::CInConnection final : public IMidiInConnection
   private:
     CInProcessMidiService &m_service; // not owned
     MidiInputCallback m_callback;
+    int m_generation = 0;
     bool m_started = false;
 };
 
 class CInProcessMidiService::COutConnection final : public IMidiOutConnection
 {
   public:
-    COutConnection(CInProcessMidiService &service, std::string name)
-        : m_service(service), m_name(std::move(name))
+    COutConnection(CInProcessMidiService &service, std::string name, int generation)
+        : m_service(service), m_name(std::move(name)), m_generation(generation)
     {}
 
     MidiResult SendShort(std::span<const std::uint8_t> message) override
     {
-        return m_service.SendFromProgram(m_name, message);
+        return m_service.SendFromProgram(m_name, m_generation, message);
     }
     MidiResult SendLong(std::span<const std::uint8_t> message) override
     {
-        return m_service.SendFromProgram(m_name, message);
+        return m_service.SendFromProgram(m_name, m_generation, message);
     }
 
   private:
     CInProcessMidiService &m_service; // not owned
     std::string m_name;
+    int m_generation = 0;
 };
 
 CInProcessMidiService::~CInProcessMidiService() = default;
@@ -89,10 +92,39 @@ void CInProcessMidiService::SetSendError(const std::string &name, std::string er
     }
 }
 
+void CInProcessMidiService::SetPresent(const std::string &name, bool present)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_pairs.find(name);
+    if (it == m_pairs.end() || it->second.present == present) {
+        return;
+    }
+    it->second.present = present;
+    if (present) {
+        ++it->second.generation;
+    }
+}
+
+CInProcessMidiService::Pair *CInProcessMidiService::ReachablePair(const std::string &name,
+                                                                  int generation)
+{
+    const auto it = m_pairs.find(name);
+    if (it == m_pairs.end() || !it->second.present || it->second.generation != generation) {
+        return nullptr;
+    }
+    return &it->second;
+}
+
 std::vector<std::string> CInProcessMidiService::GetPortNames(MidiDirection)
 {
     std::lock_guard lock(m_mutex);
-    return m_names;
+    std::vector<std::string> names;
+    for (const std::string &name : m_names) {
+        if (m_pairs.at(name).present) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 std::unique_ptr<IMidiInConnection> CInProcessMidiService::OpenIn(const std::string &name,
@@ -101,7 +133,7 @@ std::unique_ptr<IMidiInConnection> CInProcessMidiService::OpenIn(const std::stri
 {
     std::scoped_lock lock(m_deliveryMutex, m_mutex);
     const auto it = m_pairs.find(name);
-    if (it == m_pairs.end()) {
+    if (it == m_pairs.end() || !it->second.present) {
         result = MidiResult::Failure("No MIDI input port named \"" + name + "\"");
         return nullptr;
     }
@@ -113,7 +145,8 @@ std::unique_ptr<IMidiInConnection> CInProcessMidiService::OpenIn(const std::stri
         result = MidiResult::Failure("The MIDI input port \"" + name + "\" is already in use");
         return nullptr;
     }
-    auto connection = std::make_unique<CInConnection>(*this, std::move(callback));
+    auto connection =
+        std::make_unique<CInConnection>(*this, std::move(callback), it->second.generation);
     it->second.input = connection.get();
     result = MidiResult::Success();
     return connection;
@@ -124,7 +157,7 @@ std::unique_ptr<IMidiOutConnection> CInProcessMidiService::OpenOut(const std::st
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_pairs.find(name);
-    if (it == m_pairs.end()) {
+    if (it == m_pairs.end() || !it->second.present) {
         result = MidiResult::Failure("No MIDI output port named \"" + name + "\"");
         return nullptr;
     }
@@ -133,7 +166,7 @@ std::unique_ptr<IMidiOutConnection> CInProcessMidiService::OpenOut(const std::st
         return nullptr;
     }
     result = MidiResult::Success();
-    return std::make_unique<COutConnection>(*this, name);
+    return std::make_unique<COutConnection>(*this, name, it->second.generation);
 }
 
 void CInProcessMidiService::Unregister(CInConnection *connection)
@@ -158,11 +191,14 @@ bool CInProcessMidiService::Emit(const std::string &name, std::span<const std::u
             return false;
         }
         input = it->second.input;
+        if (input == nullptr || ReachablePair(name, input->Generation()) == nullptr) {
+            return false;
+        }
     }
-    return input != nullptr && input->Deliver(message);
+    return input->Deliver(message);
 }
 
-MidiResult CInProcessMidiService::SendFromProgram(const std::string &name,
+MidiResult CInProcessMidiService::SendFromProgram(const std::string &name, int generation,
                                                   std::span<const std::uint8_t> message)
 {
     IVirtualEndpoint *endpoint = nullptr;
@@ -174,6 +210,9 @@ MidiResult CInProcessMidiService::SendFromProgram(const std::string &name,
         }
         if (!it->second.sendError.empty()) {
             return MidiResult::Failure(it->second.sendError);
+        }
+        if (ReachablePair(name, generation) == nullptr) {
+            return MidiResult::Success(); // the far end is gone or was replaced: nobody hears it
         }
         endpoint = it->second.endpoint;
     }

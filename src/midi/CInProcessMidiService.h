@@ -34,6 +34,11 @@ class CInProcessMidiService final : public IMidiService
     void SetOpenError(MidiDirection direction, const std::string &name, std::string errorText);
     /// Makes every send to the named output fail with the given text ("" = succeed).
     void SetSendError(const std::string &name, std::string errorText);
+    /// Takes the named pair out of the port lists (present false), as when its far end ends or is
+    /// unplugged, or puts it back. While it is away it cannot be opened, and what is sent to it
+    /// is lost without an error; connections opened before it went away stay cut off after it is
+    /// back, until they are opened again (as JACK drops the connections of a port that goes).
+    void SetPresent(const std::string &name, bool present);
 
     std::vector<std::string> GetPortNames(MidiDirection direction) override;
     std::unique_ptr<IMidiInConnection> OpenIn(const std::string &name, MidiInputCallback callback,
@@ -52,10 +57,17 @@ class CInProcessMidiService final : public IMidiService
         std::string openOutError;
         std::string sendError;
         CInConnection *input = nullptr; // the open input, not owned
+        bool present = true;
+        int generation = 0; // counts the returns after an absence
     };
 
+    /// The pair of that name when it is present and was not away since generation; null
+    /// otherwise. Called with m_mutex held.
+    Pair *ReachablePair(const std::string &name, int generation);
+
     void Unregister(CInConnection *connection);
-    MidiResult SendFromProgram(const std::string &name, std::span<const std::uint8_t> message);
+    MidiResult SendFromProgram(const std::string &name, int generation,
+                               std::span<const std::uint8_t> message);
 
     std::mutex m_mutex;                   // guards m_names and m_pairs
     std::recursive_mutex m_deliveryMutex; // held while an input callback runs

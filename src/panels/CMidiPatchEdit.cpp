@@ -32,6 +32,7 @@ class CDevicePatchSink final : public IPatchSink
     {
         m_device.OnPatchSelected(effectiveAddress);
     }
+    bool MaySelectProgram() override { return m_device.MaySelectProgram(); }
 
   private:
     IPanelDevice &m_device; // not owned
@@ -304,7 +305,13 @@ void CMidiPatchEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OpenPatchDialog();
+        // Enter takes the patch the keys stepped to at once; without one waiting it opens the
+        // patch dialog.
+        if (m_binding->HasPendingSend()) {
+            m_binding->SendPending();
+        } else {
+            OpenPatchDialog();
+        }
         return;
     }
     if (const auto step = StepOfKey(*event)) {

@@ -21,7 +21,8 @@ class QMenu;
 /// program) of three consecutive parameters, or selects a program on the instrument when it has
 /// no address. The arrow marks, the wheel and the keys step through its bank list; a click opens
 /// the bank menu, Enter or the context menu the patch dialog. Every change is shown at once and
-/// sent 200 ms after the last one, so stepping through programs sends only where the user stops.
+/// sent 200 ms after the last one, so stepping through programs sends only where the user stops;
+/// Enter sends a waiting change at once (and then opens no dialog).
 class CMidiPatchEdit : public CBoundControl<CPatchBinding>, public IPatchBanks, public IPatchPreview
 {
   public:

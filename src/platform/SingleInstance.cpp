@@ -3,16 +3,22 @@
 #include "platform/AppIdentity.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
 
 namespace {
 // Long enough for a first instance that is just closing to let go; short enough that a second
 // instance ends at once.
 constexpr int kTryLockTimeoutMs = 100;
 
+constexpr const char kActivateRequest[] = "activate\n";
+
 QString LockPath(const QString &productCode, const QString &lockFolder)
 {
-    const QString folder = lockFolder.isEmpty() ? QDir::tempPath() : lockFolder;
-    return QDir(folder).filePath(CSingleInstance::LockFileName(productCode));
+    const QString folder = lockFolder.isEmpty() ? CSingleInstance::DefaultLockFolder() : lockFolder;
+    return QDir(folder).filePath(
+        CSingleInstance::LockFileName(productCode, qEnvironmentVariable("XDG_SESSION_ID")));
 }
 
 bool IsFileNameCharacter(QChar c)
@@ -38,11 +44,28 @@ QString CSingleInstance::LockName(const QString &productCode)
     return QLatin1String(AppIdentity::kCompany) + QLatin1String(" : ") + productCode;
 }
 
-QString CSingleInstance::LockFileName(const QString &productCode)
+CSingleInstance::~CSingleInstance() = default;
+
+QString CSingleInstance::DefaultLockFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
+QString CSingleInstance::SocketPath() const
+{
+    QString path = m_path;
+    path.chop(static_cast<int>(qstrlen(".lock")));
+    return path + QLatin1String(".socket");
+}
+
+QString CSingleInstance::LockFileName(const QString &productCode, const QString &session)
 {
     QString fileName;
     bool inRun = false;
-    for (const QChar c : LockName(productCode)) {
+    const QString name = session.isEmpty() ? LockName(productCode)
+                                           : LockName(productCode) + QLatin1Char(' ') + session;
+    for (const QChar c : name) {
         if (IsFileNameCharacter(c)) {
             fileName += c;
             inRun = false;
@@ -61,4 +84,49 @@ CSingleInstance::Status CSingleInstance::TryAcquire()
     if (m_lock.tryLock(kTryLockTimeoutMs))
         return Status::Acquired;
     return m_lock.error() == QLockFile::LockFailedError ? Status::HeldByOther : Status::Unavailable;
+}
+
+bool CSingleInstance::ListenForActivation(std::function<void()> activate)
+{
+    if (!m_lock.isLocked()) {
+        return false;
+    }
+    // A socket file left by a holder that ended without closing would refuse the name.
+    QLocalServer::removeServer(SocketPath());
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(SocketPath())) {
+        m_server.reset();
+        return false;
+    }
+    QLocalServer *server = m_server.get();
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, activate] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, activate] {
+                if (socket->readAll().contains("activate") && activate) {
+                    activate();
+                }
+            });
+        }
+    });
+    return true;
+}
+
+void CSingleInstance::StopListening()
+{
+    m_server.reset();
+}
+
+bool CSingleInstance::ActivateHolder(int waitMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(waitMs)) {
+        return false;
+    }
+    socket.write(kActivateRequest);
+    const bool written = socket.waitForBytesWritten(waitMs);
+    socket.disconnectFromServer();
+    return written;
 }

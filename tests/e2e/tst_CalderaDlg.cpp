@@ -624,6 +624,9 @@ void TestCalderaDlg::secondInstanceEndsAtOnce()
                        scratch.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("TMPDIR"), scratch.path());
+    // The lock is the user's: it lives in the runtime folder of the user's session.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.path());
+    environment.remove(QStringLiteral("XDG_SESSION_ID"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The editors must not join the JACK server the other tests share: the first one is ended
     // from outside, and a client that vanishes without closing can stall a server in sync mode.
@@ -646,6 +649,7 @@ void TestCalderaDlg::secondInstanceEndsAtOnce()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(second.readAllStandardOutput().isEmpty());
+    QVERIFY(second.readAllStandardError().contains("Caldera is already running"));
 
     // The first one runs on undisturbed; it is ended here by its own handle.
     QCOMPARE(first.state(), QProcess::Running);

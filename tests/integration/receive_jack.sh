@@ -61,11 +61,12 @@ receive_from() {
         --timeout "$2" >"$work/out" 2>"$work/err"
 }
 
-# A misbehaving instrument gets its own clear error and no file. Rows: fault | error.
-while IFS='|' read -r fault error; do
+# A misbehaving instrument gets its own clear error and no file. Rows: fault | time to wait for
+# the answer (ms; short only where nothing comes, long enough for a loaded machine elsewhere) | error.
+while IFS='|' read -r fault timeout error; do
     name="caldera-$fault-$$"
     start_sim "$name" --fault "$fault"
-    receive_from "$name" 500
+    receive_from "$name" "$timeout"
     code=$?
     stop_sim
     expected=$(printf '%s' "$error" | sed "s/NAME/$name/")
@@ -75,11 +76,11 @@ while IFS='|' read -r fault error; do
     fi
     [ ! -e "$work/none.prf" ] || { echo "FAIL: --fault $fault: a file was written"; exit 1; }
 done <<'ROWS'
-voice-mode|the instrument on JACK: NAME Out:out is in Voice mode; switch it to Performance mode
-other-model|the instrument on JACK: NAME Out:out is not a Motif ES (it answered F0 7E 7F 06 02 43 00 41 40 05
-silence|no answer from the instrument on JACK: NAME Out:out within 500 ms
-repeat-block|block 310000 arrived a second time; nothing written
-bad-checksum|damaged block at 310000
+voice-mode|5000|the instrument on JACK: NAME Out:out is in Voice mode; switch it to Performance mode
+other-model|5000|the instrument on JACK: NAME Out:out is not a Motif ES (it answered F0 7E 7F 06 02 43 00 41 40 05
+silence|500|no answer from the instrument on JACK: NAME Out:out within 500 ms
+repeat-block|5000|block 310000 arrived a second time; nothing written
+bad-checksum|5000|damaged block at 310000
 ROWS
 
 # SIGTERM ends a waiting receive with its JACK client closed: nothing of it stays on the server

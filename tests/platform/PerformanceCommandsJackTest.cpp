@@ -8,6 +8,7 @@
 #include "device/IMidiAppWnd.h"
 #include "device/IProgressWindow.h"
 #include "device/MemorySettingsStore.h"
+#include "device/PerformanceCapture.h"
 #include "platform/CQtTimerService.h"
 #include "platform/CQtUiDispatcher.h"
 #include "platform/CRtMidiService.h"
@@ -117,8 +118,12 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
         device.SetAppWnd(&window);
         CPerformanceCommands commands(device, timers, window);
         window.commands = &commands;
+        // As in the editor, a request left unanswered is asked again.
+        device.SetTimerService(&timers);
         ASSERT_TRUE(device.Open());
-        ASSERT_TRUE(ProcessEventsUntil([&] { return device.GetConnectionState() == 3; }, 15000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return device.GetConnectionState() == 3; }, 15000))
+            << "caldera-sim: " << output << sim.readAllStandardOutput().toStdString()
+            << sim.readAllStandardError().toStdString();
         const auto finished = [&] {
             return ProcessEventsUntil([&] { return window.outcome.has_value(); }, 20000) &&
                    device.GetSendQueue().WaitIdle(std::chrono::seconds(10));
@@ -135,8 +140,14 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
 
         // Part 1's volume changes on the instrument; loading the file puts it back.
         device.SendHex("F0 43 10 7F 00 31 00 0D 05 F7");
+        const int answersBeforeLoad = device.GetAnswerCount();
         EXPECT_GT(commands.LoadFromFile(saved.toStdString()), 2);
         ASSERT_TRUE(device.GetSendQueue().WaitIdle(std::chrono::seconds(10)));
+        // The load asks for the edit buffer to show it; that dump is through before the next
+        // capture starts, or its tail would be taken for the next command's answer.
+        const int shownBlocks = static_cast<int>(WholePerformanceBlocks().size());
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return device.GetAnswerCount() >= answersBeforeLoad + shownBlocks; }, 10000));
         window.outcome.reset();
         const QString again = folder.filePath("again.prf");
         ASSERT_TRUE(commands.SaveToFile(again.toStdString()));

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,89 @@ TEST(SingleInstanceProcessTest, SecondProcessIsRefusedUntilTheFirstReleases)
     EXPECT_EQ(RunTestHelper(QStringLiteral("try-lock"), {folder.path(), kCode}), acquired);
 }
 
+/// Who starts the second instance, as seen from the first one's user and login session.
+struct SessionCase
+{
+    const char *name;
+    bool sameUser;    ///< the same runtime folder
+    bool sameSession; ///< the same login session
+    CSingleInstance::Status expected;
+};
+
+const SessionCase kSessionCases[] = {
+    {"SameUserSameSession", true, true, CSingleInstance::Status::HeldByOther},
+    {"SameUserOtherSession", true, false, CSingleInstance::Status::Acquired},
+    {"OtherUser", false, true, CSingleInstance::Status::Acquired},
+};
+
+class SingleInstanceSessionTest : public ::testing::TestWithParam<SessionCase>
+{};
+
+TEST_P(SingleInstanceSessionTest, EachUserAndSessionHasItsOwnLock)
+{
+    const SessionCase &c = GetParam();
+    QTemporaryDir firstUser;
+    QTemporaryDir secondUser;
+    ASSERT_TRUE(firstUser.isValid() && secondUser.isValid());
+    const auto environment = [](const QString &runtime, const QString &session) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_SESSION_ID"), session);
+        return env;
+    };
+
+    // The first instance takes the lock in its default place (folder "").
+    QProcess holder;
+    holder.setProcessEnvironment(environment(firstUser.path(), QStringLiteral("1")));
+    ASSERT_TRUE(StartTestHelper(holder, QStringLiteral("hold-lock"), {QString(), kCode}));
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), "acquired");
+
+    QProcess second;
+    second.setProcessEnvironment(
+        environment(c.sameUser ? firstUser.path() : secondUser.path(),
+                    c.sameSession ? QStringLiteral("1") : QStringLiteral("2")));
+    ASSERT_TRUE(StartTestHelper(second, QStringLiteral("try-lock"), {QString(), kCode}));
+    second.closeWriteChannel();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(StatusText(static_cast<CSingleInstance::Status>(second.exitCode())),
+              std::string(StatusText(c.expected)));
+    // Nothing of it lands in the shared temporary folder.
+    EXPECT_TRUE(QFile::exists(
+        firstUser.filePath(CSingleInstance::LockFileName(kCode, QStringLiteral("1")))));
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SingleInstanceSessionTest, ::testing::ValuesIn(kSessionCases),
+                         [](const ::testing::TestParamInfo<SessionCase> &row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(SingleInstanceActivationTest, SecondStartBringsTheHolderToTheFront)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CSingleInstance second(kCode, folder.path());
+    EXPECT_FALSE(second.ActivateHolder(200)) << "nobody listens yet";
+
+    CSingleInstance first(kCode, folder.path());
+    EXPECT_FALSE(first.ListenForActivation([] {})) << "only the holder listens";
+    ASSERT_EQ(first.TryAcquire(), CSingleInstance::Status::Acquired);
+    int activations = 0;
+    ASSERT_TRUE(first.ListenForActivation([&activations] { ++activations; }));
+
+    EXPECT_EQ(second.TryAcquire(), CSingleInstance::Status::HeldByOther);
+    EXPECT_TRUE(second.ActivateHolder());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return activations == 1; }, 10000));
+    EXPECT_TRUE(second.ActivateHolder());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return activations == 2; }, 10000));
+
+    first.StopListening();
+    EXPECT_FALSE(second.ActivateHolder(200));
+}
+
 TEST(SingleInstanceNameTest, LockFileNameIsASafeFormOfTheLockName)
 {
     EXPECT_EQ(CSingleInstance::LockName(QStringLiteral("cdx")), QStringLiteral("Orbweave : cdx"));
@@ -194,5 +278,7 @@ TEST(SingleInstanceNameTest, LockFileNameIsASafeFormOfTheLockName)
     // Separators and blanks in a product code cannot lead out of the lock folder.
     EXPECT_EQ(CSingleInstance::LockFileName(QStringLiteral("a/b\\c d")),
               QStringLiteral("Orbweave-a-b-c-d.lock"));
+    EXPECT_EQ(CSingleInstance::LockFileName(QStringLiteral("cdx"), QStringLiteral("c2/../x")),
+              QStringLiteral("Orbweave-cdx-c2-..-x.lock"));
 }
 } // namespace

@@ -107,6 +107,12 @@ bool CCliInstrument::Open(const std::string &inPort, const std::string &outPort,
     if (!m_device->Open()) {
         error = out.IsOpen() ? "cannot open the MIDI input port \"" + inPort + "\""
                              : "cannot open the MIDI output port \"" + outPort + "\"";
+        // The port's own reason comes through the dispatcher.
+        m_dispatcher.RunUntil([this] { return !FirstError().empty(); },
+                              std::chrono::milliseconds(500));
+        if (const std::string reason = FirstError(); !reason.empty()) {
+            error += " (" + reason + ")";
+        }
         return false;
     }
     m_device->SetInterval(CMidiDevice::kDefaultIntervalMs);
