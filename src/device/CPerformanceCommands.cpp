@@ -82,6 +82,22 @@ ClipBlock ClipOf(PendingOperation operation)
     }
 }
 
+/// "Part 2", "Reverb", "Chorus", "Master Effect": what a paste replaces.
+std::string ClipName(ClipBlock block, int address)
+{
+    switch (block) {
+    case ClipBlock::Reverb:
+        return "Reverb";
+    case ClipBlock::Chorus:
+        return "Chorus";
+    case ClipBlock::MasterEffect:
+        return "Master Effect";
+    case ClipBlock::Part:
+        break;
+    }
+    return "Part " + std::to_string(((address >> 8) & 0xFF) + 1);
+}
+
 /// What an operation would have done, for the texts that say it did not happen.
 const char *WhatWasNotDone(PendingOperation operation)
 {
@@ -131,6 +147,7 @@ void CPerformanceCommands::SwapPart(int part)
 void CPerformanceCommands::PastePart(int part)
 {
     if (IsPart(part) && m_copiedPart != nullptr) {
+        const CBulkChangeScope step(m_bulkObserver, "Paste Part " + std::to_string(part + 1));
         SendBlockBack(*m_copiedPart, static_cast<int>(PartAddress(part)));
     }
 }
@@ -149,6 +166,7 @@ void CPerformanceCommands::PasteBlock(ClipBlock block)
     // A part goes back to the part it names; an effect block to its one address.
     const int address =
         block == ClipBlock::Part ? clip->Address() : static_cast<int>(AddressOf(block));
+    const CBulkChangeScope step(m_bulkObserver, "Paste " + ClipName(block, address));
     SendBlockBack(*clip, address);
 }
 
@@ -225,6 +243,7 @@ int CPerformanceCommands::LoadFromFile(const std::string &path, std::string *pro
             return 0;
         }
     }
+    const CBulkChangeScope step(m_bulkObserver, "Load from File");
     const int sent = m_device.Send(messages);
     RequestShown();
     return sent;
@@ -250,6 +269,7 @@ bool CPerformanceCommands::Initialize()
     if (!IsConnected()) {
         return false;
     }
+    const CBulkChangeScope step(m_bulkObserver, "Initialize Performance");
     m_device.SendInitialPerformance();
     RequestShown();
     return true;
@@ -376,6 +396,7 @@ void CPerformanceCommands::FinishSwap()
         // Both part numbers are read before either block moves.
         const int copied = PartOf(*m_copiedPart);
         const int swapped = PartOf(*m_swapPart);
+        const CBulkChangeScope step(m_bulkObserver, "Swap Part " + std::to_string(swapped + 1));
         SendBlockBack(*m_copiedPart, static_cast<int>(PartAddress(swapped)));
         SendBlockBack(*m_swapPart, static_cast<int>(PartAddress(copied)));
     }

@@ -1,7 +1,9 @@
 // The editor's performance commands over JACK against caldera-sim as a second process: Save to
-// File, Load from File and Store into a user performance, with the user memory read back.
+// File, Load from File (taken back and done again by the undo history) and Store into a user
+// performance, with the user memory read back.
 
 #include "TestHelpers.h"
+#include "device/CEditHistory.h"
 #include "device/CMotifES.h"
 #include "device/CPerformanceCommands.h"
 #include "device/CPerformanceTransfer.h"
@@ -46,6 +48,9 @@ class CCommandsWindow final : public IMidiAppWnd,
   public:
     void OnReceive(const CMidiBuffer &buffer) override
     {
+        if (history != nullptr) {
+            history->OnReceive(buffer);
+        }
         if (commands != nullptr) {
             commands->OnReceive(buffer);
         }
@@ -72,6 +77,7 @@ class CCommandsWindow final : public IMidiAppWnd,
     }
 
     CPerformanceCommands *commands = nullptr; // not owned
+    CEditHistory *history = nullptr;          // not owned
     std::optional<CommandOutcome> outcome;
     bool visible = false;
     int hidden = 0;
@@ -117,6 +123,11 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
         device.SetAppWnd(&window);
         CPerformanceCommands commands(device, timers, window);
         window.commands = &commands;
+        CEditHistory history(device);
+        window.history = &history;
+        commands.SetBulkObserver(&history);
+        device.SetSendObserver(
+            [&history](std::span<const std::uint8_t> message) { history.OnSent(message); });
         ASSERT_TRUE(device.Open());
         ASSERT_TRUE(ProcessEventsUntil([&] { return device.GetConnectionState() == 3; }, 15000));
         const auto finished = [&] {
@@ -135,13 +146,24 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
 
         // Part 1's volume changes on the instrument; loading the file puts it back.
         device.SendHex("F0 43 10 7F 00 31 00 0D 05 F7");
+        const auto saveAs = [&](const char *name) {
+            window.outcome.reset();
+            const QString path = folder.filePath(name);
+            EXPECT_TRUE(commands.SaveToFile(path.toStdString()));
+            EXPECT_TRUE(finished());
+            return ReadFile(path);
+        };
+        const QByteArray changedBytes = saveAs("changed.prf");
         EXPECT_GT(commands.LoadFromFile(saved.toStdString()), 2);
         ASSERT_TRUE(device.GetSendQueue().WaitIdle(std::chrono::seconds(10)));
-        window.outcome.reset();
-        const QString again = folder.filePath("again.prf");
-        ASSERT_TRUE(commands.SaveToFile(again.toStdString()));
-        ASSERT_TRUE(finished());
-        EXPECT_EQ(ReadFile(again), savedBytes) << "the loaded file is the edit buffer again";
+        EXPECT_EQ(saveAs("again.prf"), savedBytes) << "the loaded file is the edit buffer again";
+
+        // Undo takes the load back, redo does it again.
+        ASSERT_EQ(history.UndoName(), "Load from File");
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(saveAs("undone.prf"), changedBytes);
+        ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(saveAs("redone.prf"), savedBytes);
 
         // Store into USER 6 (memory location 40 05), then read that location back.
         window.outcome.reset();
@@ -174,6 +196,7 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(user.data()),
                              static_cast<qsizetype>(user.size())),
                   expected);
+        device.SetSendObserver({});
         device.ClosePorts();
     }
     sim.terminate();
