@@ -9,9 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
-    SimOptions options;
-    options.timing = SimTiming::Din;
-    CVirtualMotifES sim(options);
+    // Building an instrument's memories costs far more than copying a built one.
+    static const CVirtualMotifES prototype = [] {
+        SimOptions options;
+        options.timing = SimTiming::Din;
+        return CVirtualMotifES(options);
+    }();
+    CVirtualMotifES sim(prototype);
     // Cut the input into messages: a SysEx runs to its F7, any other status byte starts a short
     // message of up to three bytes.
     std::size_t start = 0;

@@ -2,6 +2,8 @@
 
 #include "device/SysexTemplate.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Voice edit buffer blocks that start inside their 0x100 page; e is the element 0..3 in the middle
@@ -52,8 +54,13 @@ void CMotifES_Buffer::Decode()
 bool CMotifES_Buffer::IsFramed() const
 {
     const int length = Size();
-    return length >= kParameterFrameBytes && GetByte(0) == 0xF0 && GetByte(1) == kManufacturerId &&
-           GetByte(3) == kModelIdHigh && GetByte(4) == kModelIdLow && GetByte(length - 1) == 0xF7;
+    if (length < kParameterFrameBytes || GetByte(0) != 0xF0 || GetByte(1) != kManufacturerId ||
+        GetByte(3) != kModelIdHigh || GetByte(4) != kModelIdLow || GetByte(length - 1) != 0xF7) {
+        return false;
+    }
+    const std::span<const std::uint8_t> inner =
+        View().subspan(1, static_cast<std::size_t>(length - 2));
+    return std::all_of(inner.begin(), inner.end(), [](std::uint8_t byte) { return byte < 0x80; });
 }
 
 void CMotifES_Buffer::Relocate(int address)

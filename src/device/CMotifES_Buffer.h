@@ -40,7 +40,10 @@ class CMotifES_Buffer final : public CMidiBuffer
     /// Only bulk blocks carry an address that can move; other kinds are left alone.
     void Relocate(int address) override;
 
-    /// True for a Motif ES message: F0 43, a command byte, the model bytes 7F 00, ..., F7.
+    /// True for a Motif ES message: F0 43, a command byte, the model bytes 7F 00, ..., F7, and
+    /// nothing but data bytes (below 80) between F0 and F7. A status byte inside means the message
+    /// was broken on its way (and would break the stream when sent on), so it is no message of
+    /// the instrument.
     bool IsFramed() const;
 
     /// Kind, address, data and checksum start from the header. Only framed messages (IsFramed)

@@ -139,29 +139,31 @@ void CVirtualMotifES::Reset()
     m_openDump.reset();
     m_system = SimInitialSystem();
     m_memories.clear();
-    m_memories[kSimPerformanceEditBuffer] = SimInitialPerformance();
-    m_memories[kSimVoiceEditBuffer] = SimNamedVoice(SimMemoryKind::Voice, "Init Voice", 0);
+    SetMemory(kSimPerformanceEditBuffer, SimInitialPerformance());
+    SetMemory(kSimVoiceEditBuffer, SimNamedVoice(SimMemoryKind::Voice, "Init Voice", 0));
     for (int n = 0; n < 128; ++n) {
         const auto un = static_cast<std::uint32_t>(n);
-        m_memories[kSimUserPerformanceBase + un] =
-            SimNamedPerformance(UserName("Perf %03d", n, kOwnPerformanceNames), n % 16 + 1, n);
-        m_memories[kSimUser1VoiceBase + un] =
-            SimNamedVoice(SimMemoryKind::Voice, UserName("User1 V%03d", n, kOwnVoiceNames), n);
-        m_memories[kSimUser2VoiceBase + un] =
-            SimNamedVoice(SimMemoryKind::Voice, PaddedName("User2 V%03d", n + 1), 128 + n);
-        m_memories[kSimMasterBase + un] =
-            SimNamedVoice(SimMemoryKind::Master, PaddedName("Master %03d", n + 1), n);
+        SetMemory(
+            kSimUserPerformanceBase + un,
+            SimNamedPerformance(UserName("Perf %03d", n, kOwnPerformanceNames), n % 16 + 1, n));
+        SetMemory(
+            kSimUser1VoiceBase + un,
+            SimNamedVoice(SimMemoryKind::Voice, UserName("User1 V%03d", n, kOwnVoiceNames), n));
+        SetMemory(kSimUser2VoiceBase + un,
+                  SimNamedVoice(SimMemoryKind::Voice, PaddedName("User2 V%03d", n + 1), 128 + n));
+        SetMemory(kSimMasterBase + un,
+                  SimNamedVoice(SimMemoryKind::Master, PaddedName("Master %03d", n + 1), n));
     }
     for (int n = 0; n < kSimUserDrumCount; ++n) {
-        m_memories[kSimUserDrumBase + static_cast<std::uint32_t>(n)] =
-            SimNamedVoice(SimMemoryKind::DrumVoice, PaddedName("UserDrum%02d", n + 1), n);
+        SetMemory(kSimUserDrumBase + static_cast<std::uint32_t>(n),
+                  SimNamedVoice(SimMemoryKind::DrumVoice, PaddedName("UserDrum%02d", n + 1), n));
     }
     for (int slot = 0; slot < 3; ++slot) {
         for (int n = 0; n < kSimPlgVoiceCount; ++n) {
             const std::string name = PaddedName("PLG%d", slot + 1) + PaddedName(" V%03d", n + 1);
-            m_memories[kSimPlgUserBase + static_cast<std::uint32_t>(slot) * 0x100 +
-                       static_cast<std::uint32_t>(n)] =
-                SimNamedVoice(SimMemoryKind::PlgVoice, name, slot * 64 + n);
+            SetMemory(kSimPlgUserBase + static_cast<std::uint32_t>(slot) * 0x100 +
+                          static_cast<std::uint32_t>(n),
+                      SimNamedVoice(SimMemoryKind::PlgVoice, name, slot * 64 + n));
         }
     }
 }
@@ -316,13 +318,26 @@ std::optional<std::uint32_t> CVirtualMotifES::CurrentLocationOf(std::uint32_t ad
 SimPatch *CVirtualMotifES::FindPatch(std::uint32_t location)
 {
     const auto it = m_memories.find(location);
-    return it == m_memories.end() ? nullptr : &it->second;
+    if (it == m_memories.end()) {
+        return nullptr;
+    }
+    // Written here: a memory shared with a copy of the instrument (or another location) gets
+    // blocks of its own first.
+    if (it->second.use_count() > 1) {
+        it->second = std::make_shared<SimPatch>(*it->second);
+    }
+    return it->second.get();
 }
 
 const SimPatch *CVirtualMotifES::FindPatch(std::uint32_t location) const
 {
     const auto it = m_memories.find(location);
-    return it == m_memories.end() ? nullptr : &it->second;
+    return it == m_memories.end() ? nullptr : it->second.get();
+}
+
+void CVirtualMotifES::SetMemory(std::uint32_t location, SimPatch patch)
+{
+    m_memories[location] = std::make_shared<SimPatch>(std::move(patch));
 }
 
 std::size_t CVirtualMotifES::RoomAt(std::uint32_t location, std::uint32_t address) const
@@ -362,6 +377,10 @@ const std::uint8_t *CVirtualMotifES::Locate(std::uint32_t location, std::uint32_
 std::uint8_t *CVirtualMotifES::Locate(std::uint32_t location, std::uint32_t address,
                                       std::size_t size)
 {
+    // The bytes are about to be written: the memory gets blocks of its own first.
+    if (location != kSystemLocation) {
+        (void)FindPatch(location);
+    }
     return const_cast<std::uint8_t *>(std::as_const(*this).Locate(location, address, size));
 }
 
@@ -601,6 +620,7 @@ CVirtualMotifES::Result CVirtualMotifES::HandleShort(std::span<const std::uint8_
             reason = "no performance bank " + Hex(static_cast<std::uint32_t>(bankKey), 4);
             return Result::Ignored;
         }
+        // The edit buffer shares the stored blocks until either side is written.
         m_memories[kSimPerformanceEditBuffer] = m_memories[kSimUserPerformanceBase + program];
         return Result::Done;
     }
@@ -616,7 +636,7 @@ CVirtualMotifES::Result CVirtualMotifES::HandleShort(std::span<const std::uint8_
             reason = "no voice bank " + Hex(static_cast<std::uint32_t>(bankKey), 4);
             return Result::Ignored;
         }
-        m_memories[kSimVoiceEditBuffer] = *PatchForDump(location);
+        SetMemory(kSimVoiceEditBuffer, *PatchForDump(location));
         return Result::Done;
     }
     return Result::Done; // pattern, song and Master modes keep their edit buffers
@@ -733,7 +753,7 @@ SimBytes CVirtualMotifES::SaveState() const
     append(SimBulkBlock(device, kSimSystemAddress, m_system));
     for (const auto &[location, patch] : m_memories) {
         append(SimBulkBlock(device, 0x0E0000 | location, {}));
-        for (const SimBlock &block : patch) {
+        for (const SimBlock &block : *patch) {
             append(SimBulkBlock(device, block.address, block.data));
         }
         append(SimBulkBlock(device, 0x0F0000 | location, {}));
@@ -756,7 +776,7 @@ bool CVirtualMotifES::LoadState(std::span<const std::uint8_t> bytes)
     const int master = m_masterNumber;
     const std::optional<std::uint32_t> openDump = m_openDump;
     SimBytes system = m_system;
-    std::map<std::uint32_t, SimPatch> memories = m_memories;
+    std::map<std::uint32_t, std::shared_ptr<SimPatch>> memories = m_memories;
     const SimStatistics statistics = m_statistics;
 
     m_mode = SimMode::Performance; // so that the performance edit buffer takes its blocks

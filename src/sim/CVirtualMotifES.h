@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -122,7 +123,9 @@ class CVirtualMotifES
 {
   public:
     explicit CVirtualMotifES(const SimOptions &options = {});
-    CVirtualMotifES(const CVirtualMotifES &) = delete;
+    /// A copy is a second instrument in the same state; copying one is much cheaper than building
+    /// the memories of a new one.
+    CVirtualMotifES(const CVirtualMotifES &) = default;
     CVirtualMotifES &operator=(const CVirtualMotifES &) = delete;
 
     /// Handles one complete message (SysEx F0 … F7 or a short message) and returns the answer.
@@ -197,8 +200,10 @@ class CVirtualMotifES
     /// nothing; fills `reason` when the address is known but not reachable in the current mode.
     std::optional<std::uint32_t> CurrentLocationOf(std::uint32_t address,
                                                    std::string &reason) const;
+    /// The memory at location to write to (its own blocks, never shared), or null.
     SimPatch *FindPatch(std::uint32_t location);
     const SimPatch *FindPatch(std::uint32_t location) const;
+    void SetMemory(std::uint32_t location, SimPatch patch);
     /// Bytes at `address` inside the system block or a block of `patch`; nullptr when outside.
     std::uint8_t *Locate(std::uint32_t location, std::uint32_t address, std::size_t size);
     const std::uint8_t *Locate(std::uint32_t location, std::uint32_t address,
@@ -218,7 +223,8 @@ class CVirtualMotifES
     int m_bankLsb = 64;
     std::optional<std::uint32_t> m_openDump; // location named by the last bulk header
     SimBytes m_system;
-    std::map<std::uint32_t, SimPatch> m_memories; // location -> blocks
+    // location -> blocks; copies of the instrument and copied memories share blocks until written
+    std::map<std::uint32_t, std::shared_ptr<SimPatch>> m_memories;
     SimStatistics m_statistics;
     std::vector<SimUnhandled> m_unhandled;
     std::mt19937 m_dropRandom;

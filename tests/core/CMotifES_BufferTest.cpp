@@ -72,7 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"OtherModel", "F0 43 10 7F 01 30 00 52 7F F7", kOther, -1, -1, 0, -1},
         DecodeCase{"NoSysexEnd", "F0 43 00 7F 00 00 00 0E 4F 00 23 00", kOther, -1, -1, 0, -1},
         DecodeCase{"IdentityReply", "F0 7E 7F 06 02 43 00 41 6A 05 00 00 00 7F F7", kOther, -1, -1,
-                   0, -1}),
+                   0, -1},
+        // A status byte inside was a broken message: 80 instead of 00 even keeps the checksum.
+        DecodeCase{"StatusByteInBulkData", "F0 43 00 7F 00 00 05 30 00 00 81 02 03 04 05 3C F7",
+                   kOther, -1, -1, 0, -1},
+        DecodeCase{"StatusByteAsParameterValue", "F0 43 10 7F 00 30 00 52 80 F7", kOther, -1, -1, 0,
+                   -1},
+        DecodeCase{"SysexStartInside", "F0 43 10 7F 00 30 00 F0 43 10 7F 00 30 00 52 7F F7", kOther,
+                   -1, -1, 0, -1}),
     CaseName());
 
 TEST(CMotifES_BufferTest, NewBufferIsUndecoded)

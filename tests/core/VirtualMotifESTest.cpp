@@ -631,6 +631,18 @@ TEST(VirtualMotifESTest, ProgramChangeLoadsAUserPerformance)
     EXPECT_EQ(NameOf(*sim.ReadBlock(0x4005, 0x300000)), "Perf 006  ");
 }
 
+// Copies share their memories until one of them writes: a write never shows in the other.
+TEST(VirtualMotifESTest, ACopyIsAnInstrumentOfItsOwn)
+{
+    CVirtualMotifES original;
+    CVirtualMotifES copy(original);
+    copy.Receive(ParameterChange(0x300000, {'C'}));
+    original.Receive(ParameterChange(0x300001, {'O'}));
+    EXPECT_EQ(NameOf(*original.ReadBlock(0x4F00, 0x300000)).substr(0, 2), "IO");
+    EXPECT_EQ(NameOf(*copy.ReadBlock(0x4F00, 0x300000)).substr(0, 2), "Cn");
+    EXPECT_EQ(NameOf(*CVirtualMotifES().ReadBlock(0x4F00, 0x300000)).substr(0, 2), "In");
+}
+
 TEST(VirtualMotifESTest, ProgramChangeInVoiceModeLoadsAVoice)
 {
     CVirtualMotifES sim;

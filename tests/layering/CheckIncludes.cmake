@@ -2,7 +2,7 @@
 # line, on an include that the layering of the program forbids:
 #   - a folder includes only its own headers and those of the folders it may use (below);
 #   - Qt headers only in platform and the user-interface folders;
-#   - RtMidi only in platform;
+#   - RtMidi and JACK only in platform;
 #   - the user-interface parts below the application (widgets, panels, dialogs) never see the
 #     concrete device classes, only the device's small interfaces.
 # usage: cmake -DSOURCE_DIR=<src> -P CheckIncludes.cmake
@@ -65,6 +65,10 @@ foreach(source ${sources})
         elseif(header MATCHES "^(RtMidi\\.h|rtmidi/.*)$")
             if(NOT folder IN_LIST rtmidi_folders)
                 set(reason "RtMidi belongs to platform/, not ${folder}/")
+            endif()
+        elseif(header MATCHES "^jack/.*$")
+            if(NOT folder IN_LIST rtmidi_folders)
+                set(reason "JACK belongs to platform/, not ${folder}/")
             endif()
         endif()
         if(reason)

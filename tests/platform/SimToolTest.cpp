@@ -2,6 +2,7 @@
 // from a second MIDI client, as another program would talk to it.
 
 #include "../core/CaseName.h"
+#include "PrivateJackServer.h"
 #include "platform/CRtMidiService.h"
 #include "sim/CVirtualMotifES.h"
 
@@ -277,6 +278,34 @@ TEST(SimTool, AnswersAnotherJackClientAndStopsCleanlyOnSigterm)
     EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
     output += sim.readAllStandardOutput().toStdString();
     EXPECT_NE(output.find("stopped by SIGTERM"), std::string::npos) << output;
+}
+
+// When its JACK server dies, the tool says so and ends instead of playing on to nobody.
+TEST(SimTool, EndsWithAMessageWhenItsJackServerDies)
+{
+    if (!CPrivateJackServer::Available()) {
+        GTEST_SKIP() << "jackd is not installed";
+    }
+    CPrivateJackServer jackd("caldera-sim-loss-" + std::to_string(getpid()));
+    ASSERT_TRUE(jackd.IsRunning());
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::SeparateChannels);
+    sim.start(SimProgram(), {"--api", "jack", "--name", "caldera-sim-loss"});
+    ASSERT_TRUE(sim.waitForStarted(30000));
+    std::string output;
+    ASSERT_TRUE(WaitForOutput(sim, "ready", output)) << output;
+
+    ASSERT_TRUE(jackd.Stop());
+    const bool ended = sim.waitForFinished(20000);
+    if (!ended) {
+        sim.kill();
+        sim.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "caldera-sim went on after its JACK server died";
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 1);
+    EXPECT_NE(sim.readAllStandardError().toStdString().find("the JACK server went away"),
+              std::string::npos);
 }
 
 } // namespace

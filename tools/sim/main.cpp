@@ -2,8 +2,10 @@
 // that another program (the editor, caldera-cli, a test) can talk to it like to the instrument.
 
 #include "platform/CRtMidiService.h"
+#include "platform/JackServerWatch.h"
 #include "sim/CSimHost.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -220,6 +222,13 @@ int main(int argc, char **argv)
         }
     }
 
+    // On JACK the ports die with their server without a word from RtMidi: a watch of our own
+    // hears the server's shutdown, and the tool then ends instead of playing to nobody. It is
+    // made before the ports, so no shutdown can fall between the ports and the watch.
+    std::unique_ptr<CJackServerWatch> watch;
+    if (arguments.backend == CRtMidiService::Backend::Jack) {
+        watch = std::make_unique<CJackServerWatch>(arguments.name + " watch");
+    }
     CRtMidiService service(arguments.name);
     MidiResult result;
     {
@@ -253,8 +262,30 @@ int main(int argc, char **argv)
                   << arguments.name << " Out:" << kOutPortName << "\"" << std::endl;
     }
 
+    constexpr timespec kWatchInterval{0, 200'000'000};
     int stopSignal = 0;
-    sigwait(&stopSignals, &stopSignal);
+    while (stopSignal == 0) {
+        const int taken = watch != nullptr && watch->IsWatching()
+                              ? sigtimedwait(&stopSignals, nullptr, &kWatchInterval)
+                              : sigwaitinfo(&stopSignals, nullptr);
+        if (taken > 0) {
+            stopSignal = taken;
+        } else if (watch != nullptr && watch->Lost()) {
+            // Closing clients of a dead server can wait for ever: stop the replies, say why and
+            // leave the clients behind.
+            host.Stop();
+            (void)in.release();
+            {
+                std::lock_guard lock(sendMutex);
+                (void)out.release();
+            }
+            std::lock_guard lock(outputMutex);
+            std::cout << std::flush;
+            Error("the JACK server went away; stopping");
+            std::cerr << std::flush;
+            std::_Exit(kExitFailed);
+        }
+    }
 
     // Close the input first so no new request arrives, then stop the replies, then the output.
     in.reset();
