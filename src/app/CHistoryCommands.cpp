@@ -37,7 +37,8 @@ const DumpParameter *ParameterAt(const std::vector<DumpParameter> &parameters, i
 
 CHistoryCommands::CHistoryCommands(CCalderaDlg &window, CPerformanceCommands &performance,
                                    QObject *parent)
-    : QObject(parent), m_window(window), m_performance(performance), m_history(window.Device())
+    : QObject(parent), m_window(window), m_performance(performance), m_history(window.Device()),
+      m_compare(window.Device(), m_history)
 {
     m_undo = new QAction(QStringLiteral("&Undo"), this);
     m_undo->setData(CCalderaDlg::kUndo);
@@ -142,6 +143,11 @@ DumpBanks CHistoryCommands::Banks()
         return &device->GetVoiceBanks();
     };
     return banks;
+}
+
+CDifferencesDlg *CHistoryCommands::DifferencesWindow() const
+{
+    return m_differencesDlg.data();
 }
 
 void CHistoryCommands::ShowDifferences()

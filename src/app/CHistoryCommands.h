@@ -48,7 +48,7 @@ class CHistoryCommands final : public QObject
     CEditHistory &History() { return m_history; }
     CCompareAB &Compare() { return m_compare; }
     /// The Differences window while it is open; null otherwise.
-    CDifferencesDlg *DifferencesWindow() const { return m_differencesDlg.data(); }
+    CDifferencesDlg *DifferencesWindow() const;
     /// Opens (or raises) the Differences window.
     void ShowDifferences();
     QAction *UndoAction() const { return m_undo; }
