@@ -11,12 +11,16 @@
 #include "device/CPerformanceCommands.h"
 #include "midi/HexText.h"
 #include "sim/CVirtualMotifES.h"
+#include "templates/IniFile.h"
+#include "templates/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -314,10 +318,16 @@ TEST_F(EditHistoryTest, NothingIsRecordedUntilTheWholePerformanceIsKnown)
     history->Clear(); // another performance was chosen; its dump has not come yet
     EXPECT_FALSE(history->CanUndo());
     Edit(kPart1 + 0x0D, 0x11);
-    commands->Initialize();
-    Pump();
     EXPECT_FALSE(history->CanUndo());
     EXPECT_FALSE(history->HasWholePerformance());
+    // Initialise starts before the performance is known, so it is no step either; the dump it
+    // asks for afterwards makes the performance known, and edits are steps again.
+    ASSERT_TRUE(commands->Initialize());
+    Pump();
+    EXPECT_FALSE(history->CanUndo());
+    ASSERT_TRUE(history->HasWholePerformance());
+    Edit(kPart1 + 0x0D, 0x12);
+    EXPECT_EQ(history->UndoCount(), 1u);
 }
 
 TEST_F(EditHistoryTest, TheDepthIsBoundedAndTheOldestStepsGo)
@@ -390,7 +400,17 @@ TEST_F(EditHistoryTest, CompareSwitchesBetweenAAndTheEditsByteForByte)
 
 TEST_F(EditHistoryTest, ARowTakenOverFromAEndsItsDifferenceAndCanBeUndone)
 {
-    ASSERT_TRUE(device->AddTemplateResource(181)); // the editor's panels
+    // The editor's panels and value lists, as the program merges them.
+    CIniFile store;
+    ASSERT_TRUE(store.LoadFile(CALDERA_SOURCE_DIR "/resources/lists/values.ini"));
+    CXmlDocument document;
+    for (const char *name : {"effects.xml", "editor.xml"}) {
+        std::ifstream file(std::string(CALDERA_SOURCE_DIR "/resources/templates/") + name,
+                           std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        document.AddTemplate(text.str());
+    }
     ReceivePerformance();
     CCompareAB compare(*device, *history);
     ASSERT_TRUE(compare.RememberA());
@@ -400,8 +420,7 @@ TEST_F(EditHistoryTest, ARowTakenOverFromAEndsItsDifferenceAndCanBeUndone)
 
     const auto listed = [&] {
         std::vector<std::string> lines;
-        const PerformanceComparison comparison =
-            compare.Differences(device->GetTemplates(), device->GetValueLists());
+        const PerformanceComparison comparison = compare.Differences(document, store);
         for (const DumpDifference &difference : comparison.differences) {
             lines.push_back(FormatDiffLine(difference));
         }
@@ -410,8 +429,7 @@ TEST_F(EditHistoryTest, ARowTakenOverFromAEndsItsDifferenceAndCanBeUndone)
     ASSERT_EQ(listed().size(), 2u) << testing::PrintToString(listed());
     EXPECT_EQ(listed()[0], "PerformanceSelection/Name: Init Perf -> Xnit Perf");
 
-    PerformanceComparison comparison =
-        compare.Differences(device->GetTemplates(), device->GetValueLists());
+    PerformanceComparison comparison = compare.Differences(document, store);
     const DumpDifference volume = comparison.differences.at(1);
     ASSERT_NE(volume.a, nullptr);
     EXPECT_EQ(compare.TakeOver(*volume.a), 1);
