@@ -321,10 +321,11 @@ void TestEditHistory::differencesListWhatTheCommandLineToolPrints()
     QVERIFY(window != nullptr && window->isVisible());
     QCOMPARE(window->Lines(), printed);
 
-    // The part 2 volume taken over from A: its row goes, and the instrument has A's value.
+    // The part 2 volume taken over from A: its row goes, and the instrument has A's value. (A
+    // string list matches a pattern against each whole line.)
     const int row =
-        static_cast<int>(printed.indexOf(QRegularExpression("^Perf:Part\\[2\\]/Volume:")));
-    QVERIFY(row >= 0);
+        static_cast<int>(printed.indexOf(QRegularExpression("Perf:Part\\[2\\]/Volume: .*")));
+    QVERIFY2(row >= 0, qPrintable(printed.join('\n')));
     window->Table()->setCurrentItem(window->Table()->topLevelItem(row));
     QVERIFY(window->TakeOverButton()->isEnabled());
     window->TakeOverButton()->click();
