@@ -146,9 +146,9 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
 
         // Part 1's volume changes on the instrument; loading the file puts it back.
         device.SendHex("F0 43 10 7F 00 31 00 0D 05 F7");
-        const auto saveAs = [&](const char *name) {
+        const auto saveAs = [&](const char *fileName) {
             window.outcome.reset();
-            const QString path = folder.filePath(name);
+            const QString path = folder.filePath(fileName);
             EXPECT_TRUE(commands.SaveToFile(path.toStdString()));
             EXPECT_TRUE(finished());
             return ReadFile(path);
