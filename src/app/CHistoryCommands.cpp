@@ -84,6 +84,8 @@ CHistoryCommands::CHistoryCommands(CCalderaDlg &window, CPerformanceCommands &pe
 
 CHistoryCommands::~CHistoryCommands()
 {
+    // The Differences window belongs to the main window but calls back into this object.
+    delete m_differencesDlg.data();
     m_performance.SetBulkObserver(nullptr);
     m_window.Device().SetSendObserver({});
 }
