@@ -117,6 +117,13 @@ int CCalderaApp::Run(int argc, char **argv)
     CQtResources builtInResources;
     const std::string deviceFolder =
         DeviceFolder(QStringLiteral("Motif ES")).value_or(QString()).toStdString();
+    // The virtual instrument keeps its memories in the device folder between runs.
+    if (!deviceFolder.empty() &&
+        !services->VirtualInstrument().KeepStateIn(deviceFolder + "/Virtual Motif ES.syx")) {
+        qWarning("The virtual instrument's memory file in %s does not load; it starts empty "
+                 "and leaves the file alone.",
+                 deviceFolder.c_str());
+    }
     // Templates in the device folder replace the built-in ones of the same name.
     const CUserTemplateResources resources(builtInResources, deviceFolder);
     ReportUserTemplates(resources);

@@ -2,6 +2,7 @@
 
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
+#include "app/CHistoryCommands.h"
 #include "app/CSetupCommands.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
@@ -138,6 +139,8 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     IPerformanceCommandsHost &host = *this;
     m_performance = std::make_unique<CPerformanceCommands>(m_window.Device(), m_timers, host);
     ConnectPerformanceCommands();
+    m_history = std::make_unique<CHistoryCommands>(m_window, *m_performance, nullptr);
+    m_history->RegisterActions(m_actions);
 
     // The Setup menu's commands live in a class of their own.
     m_setup = std::make_unique<CSetupCommands>(m_window);
@@ -160,6 +163,7 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
 CCalderaCommands::~CCalderaCommands()
 {
     m_watchdogTimer.stop();
+    m_history.reset();
     m_performance.reset();
 }
 
@@ -224,6 +228,7 @@ void CCalderaCommands::FillMenuBar(QMenuBar &bar)
     AddCommand(*performance, CCalderaDlg::kStoreTo);
     performance->addSeparator();
     AddCommand(*performance, CCalderaDlg::kExit);
+    m_history->AddToPerformanceMenu(*performance);
 
     QMenu *edit = bar.addMenu(QStringLiteral("&Edit"));
     AddCommand(*edit, CCalderaDlg::kInitializePerformance);
@@ -235,6 +240,7 @@ void CCalderaCommands::FillMenuBar(QMenuBar &bar)
     AddPartBlocks(*edit->addMenu(QStringLiteral("S&wap")), CCalderaDlg::kSwapPart1, nullptr);
     edit->addSeparator();
     AddCommand(*edit, CCalderaDlg::kCopySysexMessage);
+    m_history->AddToMenu(*edit);
 
     QMenu *view = bar.addMenu(QStringLiteral("&View"));
     AddCommand(*view, CCalderaDlg::kSystemSettings);
@@ -289,6 +295,7 @@ void CCalderaCommands::RequestPerformance()
 {
     m_watchdogTimer.stop();
     m_modeAsked = false;
+    m_history->Clear();
     CMotifES &device = m_window.Device();
     device.SendHex(device.BuildBulkRequest(CMotifES::kPerformanceEditBuffer));
 }
@@ -357,6 +364,7 @@ void CCalderaCommands::OnReceive(const CMidiBuffer &buffer)
             QTimer::singleShot(0, this, &CCalderaCommands::AskForPerformanceMode);
         }
     }
+    m_history->OnReceive(buffer);
     m_performance->OnReceive(buffer);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 class CCalderaDlg;
+class CHistoryCommands;
 class CSetupCommands;
 class CMidiBuffer;
 class CImportVoiceDlg;
@@ -116,6 +117,8 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     void Stop();
 
     CPerformanceCommands &Performance() { return *m_performance; }
+    /// Edit > Undo and Redo with their history.
+    CHistoryCommands &History() { return *m_history; }
     CProgressWindow &ProgressWindow() { return *m_progress; }
     /// The last outcome message shown, while it is open; null otherwise.
     QMessageBox *OutcomeBox() const { return m_outcomeBox.data(); }
@@ -175,4 +178,5 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     // Goes before the timers and the progress window it uses (member order).
     std::unique_ptr<CPerformanceCommands> m_performance;
     std::unique_ptr<CSetupCommands> m_setup;
+    std::unique_ptr<CHistoryCommands> m_history; // goes before the commands it observes
 };

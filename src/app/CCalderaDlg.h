@@ -89,6 +89,11 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
         kColors = 32855,
         kManual = 32871,
         kAbout = 32772,
+        kUndo = 57643,
+        kRedo = 57644,
+        kRememberA = 33001,
+        kCompareAB = 33002,
+        kDifferences = 33003,
     };
 
     /// Button control ids.

@@ -138,6 +138,8 @@ class CDumpWalker
             parameter.text = edit->Text();
             parameter.key =
                 "edit " + AddressText(parameter.address) + " mask " + std::to_string(read.mask);
+            parameter.parameters = {read.parameter};
+            parameter.mask = read.mask;
             Add(std::move(parameter), read, panel);
             if (!read.section.empty() && !read.subsection.empty()) {
                 const std::string name = read.title.empty() ? control.precedingTitle : read.title;
@@ -166,6 +168,8 @@ class CDumpWalker
         parameter.text = check.Checked() ? "on" : "off";
         parameter.key = "check " + AddressText(parameter.address) + " bit " +
                         std::to_string(read.bit) + " value " + std::to_string(read.value);
+        parameter.parameters = {read.parameter};
+        parameter.mask = read.bit != -1 ? (1LL << read.bit) : 0;
         Add(std::move(parameter), read, panel);
     }
 
@@ -193,6 +197,7 @@ class CDumpWalker
             info.format.GetDisplayText(lowValue) + ".." + info.format.GetDisplayText(highValue);
         parameter.key = "range " + AddressText(parameter.address) + " " +
                         AddressText(info.high.EffectiveAddress());
+        parameter.parameters = {info.low, info.high};
         Add(std::move(parameter), info, panel);
     }
 
@@ -218,6 +223,9 @@ class CDumpWalker
         parameter.text = text.substr(0, text.find_last_not_of(' ') + 1);
         parameter.key =
             "string " + AddressText(parameter.address) + " chars " + std::to_string(info.chars);
+        for (int i = 0; i < field.Chars(); ++i) {
+            parameter.parameters.push_back(field.CharacterParameter(i));
+        }
         Add(std::move(parameter), info, panel);
     }
 
@@ -246,6 +254,7 @@ class CDumpWalker
         parameter.address = info.parameter.EffectiveAddress();
         parameter.raw = {numbers[0], numbers[1], numbers[2]};
         parameter.key = "patch " + AddressText(parameter.address);
+        parameter.parameters.assign(parameters.begin(), parameters.end());
         Add(std::move(parameter), info, panel);
     }
 
@@ -346,6 +355,37 @@ std::vector<DumpParameter> DumpPerformance(CXmlDocument &document, const CIniFil
         }
     }
     return walker.Take();
+}
+
+PerformanceComparison ComparePerformances(CXmlDocument &document, const CIniFile &store,
+                                          const MidiBufferVector &a, const MidiBufferVector &b,
+                                          const DumpBanks &banks)
+{
+    PerformanceComparison comparison;
+    comparison.a = DumpPerformance(document, store, a, banks);
+    comparison.b = DumpPerformance(document, store, b, banks);
+    comparison.differences = DiffPerformances(comparison.a, comparison.b);
+    return comparison;
+}
+
+std::vector<DumpChange> ChangesToTakeOver(const DumpParameter &fromA, const MidiBufferVector &a,
+                                          const MidiBufferVector &b)
+{
+    std::vector<DumpChange> changes;
+    for (std::size_t i = 0; i < fromA.parameters.size(); ++i) {
+        const ParameterRef &parameter = fromA.parameters[i];
+        std::optional<long long> value = LastValue(parameter, a);
+        if (!value || parameter.EffectiveAddress() == kNoAddress) {
+            continue;
+        }
+        if (i == 0 && fromA.mask != 0) {
+            // The other bits of a shared byte stay as b has them.
+            const long long other = LastValue(parameter, b).value_or(0);
+            value = (*value & fromA.mask) | (other & ~fromA.mask);
+        }
+        changes.push_back({parameter, *value});
+    }
+    return changes;
 }
 
 std::string DumpParameterName(const DumpParameter &parameter)

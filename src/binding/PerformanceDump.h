@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ParameterAddress.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,10 @@ struct DumpParameter
     std::vector<long long> raw; ///< the control's share of each of its parameters, address order
     std::string text;           ///< what the control shows
     std::string key;            ///< what makes the parameter the same in two performances
+    /// The instrument's parameters the raw values are read from, in the same order.
+    std::vector<ParameterRef> parameters;
+    /// The bits of the first parameter the control owns (shared bytes), 0 for all of them.
+    long long mask = 0;
 };
 
 /// Where the patch selectors of the panels take their banks from: bankNames names the banks
@@ -65,6 +71,38 @@ struct DumpDifference
 /// carries, in b's order. Parameters are matched by key.
 std::vector<DumpDifference> DiffPerformances(const std::vector<DumpParameter> &a,
                                              const std::vector<DumpParameter> &b);
+
+/// Two performances' parameter lists and where they differ; the differences point into a and b,
+/// so a comparison is moved, never copied.
+struct PerformanceComparison
+{
+    PerformanceComparison() = default;
+    PerformanceComparison(PerformanceComparison &&) = default;
+    PerformanceComparison &operator=(PerformanceComparison &&) = default;
+    PerformanceComparison(const PerformanceComparison &) = delete;
+    PerformanceComparison &operator=(const PerformanceComparison &) = delete;
+
+    std::vector<DumpParameter> a;
+    std::vector<DumpParameter> b;
+    std::vector<DumpDifference> differences;
+};
+
+/// Lists both performances (DumpPerformance) and their differences (DiffPerformances): what
+/// caldera-cli diff prints and the editor's Differences window shows.
+PerformanceComparison ComparePerformances(CXmlDocument &document, const CIniFile &store,
+                                          const MidiBufferVector &a, const MidiBufferVector &b,
+                                          const DumpBanks &banks = {});
+
+/// The parameter changes that give a performance b the values a carries for one parameter of
+/// the dump: one per instrument parameter, each built from a's value (the bits of the mask merged
+/// into b's value of that byte). Empty when a lacks the parameter.
+struct DumpChange
+{
+    ParameterRef parameter;
+    long long value = 0;
+};
+std::vector<DumpChange> ChangesToTakeOver(const DumpParameter &fromA, const MidiBufferVector &a,
+                                          const MidiBufferVector &b);
 
 /// "NAME: TEXT_A -> TEXT_B", the name taken from a (b when a lacks the parameter); a side that
 /// lacks the parameter reads "(absent)".

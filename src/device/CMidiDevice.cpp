@@ -391,6 +391,9 @@ int CMidiDevice::SendBytes(std::span<const std::uint8_t> bytes, int pauseMs, Don
     }
     m_sendQueue.Send(std::vector<std::uint8_t>(message.begin(), message.end()), pauseMs,
                      std::move(done));
+    if (m_sendObserver) {
+        m_sendObserver(message);
+    }
     return static_cast<int>(message.size());
 }
 

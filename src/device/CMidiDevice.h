@@ -19,6 +19,7 @@
 #include "templates/XmlDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -207,6 +208,11 @@ class CMidiDevice : public IMidiInputSink,
     void Wait(int pauseMs, DoneCallback done = {});
     /// Posts done(false) when a send queued nothing.
     void NothingQueued(DoneCallback done);
+    /// Hears every message SendBytes queued, as it is queued (UI thread); empty for none.
+    void SetSendObserver(std::function<void(std::span<const std::uint8_t>)> observer)
+    {
+        m_sendObserver = std::move(observer);
+    }
 
     // Parameters -----------------------------------------------------------------------------
 
@@ -363,4 +369,5 @@ class CMidiDevice : public IMidiInputSink,
     bool m_portsReported = false; // missing ports were reported since they were last open
     std::string m_dataFolder;
     BankNameMap m_bankNames;
+    std::function<void(std::span<const std::uint8_t>)> m_sendObserver;
 };

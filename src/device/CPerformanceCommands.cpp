@@ -86,6 +86,22 @@ ClipBlock ClipOf(PendingOperation operation)
     }
 }
 
+/// "Part 2", "Reverb", "Chorus", "Master Effect": what a paste replaces.
+std::string ClipName(ClipBlock block, int address)
+{
+    switch (block) {
+    case ClipBlock::Reverb:
+        return "Reverb";
+    case ClipBlock::Chorus:
+        return "Chorus";
+    case ClipBlock::MasterEffect:
+        return "Master Effect";
+    case ClipBlock::Part:
+        break;
+    }
+    return "Part " + std::to_string(((address >> 8) & 0xFF) + 1);
+}
+
 /// What an operation would have done, for the texts that say it did not happen.
 const char *WhatWasNotDone(PendingOperation operation)
 {
@@ -135,6 +151,7 @@ void CPerformanceCommands::SwapPart(int part)
 void CPerformanceCommands::PastePart(int part)
 {
     if (IsPart(part) && m_copiedPart != nullptr) {
+        const CBulkChangeScope step(m_bulkObserver, "Paste Part " + std::to_string(part + 1));
         SendBlockBack(*m_copiedPart, static_cast<int>(PartAddress(part)));
     }
 }
@@ -153,6 +170,7 @@ void CPerformanceCommands::PasteBlock(ClipBlock block)
     // A part goes back to the part it names; an effect block to its one address.
     const int address =
         block == ClipBlock::Part ? clip->Address() : static_cast<int>(AddressOf(block));
+    const CBulkChangeScope step(m_bulkObserver, "Paste " + ClipName(block, address));
     SendBlockBack(*clip, address);
 }
 
@@ -229,6 +247,7 @@ int CPerformanceCommands::LoadFromFile(const std::string &path, std::string *pro
             return 0;
         }
     }
+    const CBulkChangeScope step(m_bulkObserver, "Load from File");
     const int sent = m_device.Send(messages);
     RequestShown();
     return sent;
@@ -254,6 +273,7 @@ bool CPerformanceCommands::Initialize()
     if (!IsConnected()) {
         return false;
     }
+    const CBulkChangeScope step(m_bulkObserver, "Initialize Performance");
     m_device.SendInitialPerformance();
     RequestShown();
     return true;
@@ -324,11 +344,18 @@ void CPerformanceCommands::LeaveVoiceMode(bool applyVoice, CommandOutcome outcom
     m_pendingVoice = PendingOperation::None;
     StopAnswerTimer();
     m_device.SetMode(kPerformanceMode);
-    // The private backup, not the system clipboard: whatever was copied meanwhile elsewhere
-    // must not replace the performance.
-    m_device.SendHexList(m_voiceBackup);
-    if (applyVoice) {
-        m_device.CopyVoiceToPart(m_voiceOptions); // reads the captured voice
+    {
+        // Putting the performance back and the voice into it are one step to take back; a
+        // cancelled copy changes nothing and is no step.
+        const CBulkChangeScope step(applyVoice ? m_bulkObserver : nullptr,
+                                    "Copy Voice to Part " +
+                                        std::to_string(m_voiceOptions.zeroBasedPart + 1));
+        // The private backup, not the system clipboard: whatever was copied meanwhile elsewhere
+        // must not replace the performance.
+        m_device.SendHexList(m_voiceBackup);
+        if (applyVoice) {
+            m_device.CopyVoiceToPart(m_voiceOptions); // reads the captured voice
+        }
     }
     StopCapturing();
     RequestShown();
@@ -467,6 +494,7 @@ void CPerformanceCommands::FinishSwap()
         // Both part numbers are read before either block moves.
         const int copied = PartOf(*m_copiedPart);
         const int swapped = PartOf(*m_swapPart);
+        const CBulkChangeScope step(m_bulkObserver, "Swap Part " + std::to_string(swapped + 1));
         SendBlockBack(*m_copiedPart, static_cast<int>(PartAddress(swapped)));
         SendBlockBack(*m_swapPart, static_cast<int>(PartAddress(copied)));
     }

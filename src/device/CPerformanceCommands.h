@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/CMotifES_Buffer.h"
+#include "device/IBulkChangeObserver.h"
 #include "device/ICancel.h"
 #include "device/ITimerService.h"
 #include "device/Patch.h"
@@ -216,6 +217,10 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     /// The title of that message box.
     static std::string OutcomeTitle(PendingOperation operation);
 
+    /// Told about every command that replaces blocks of the edit buffer (the undo history); not
+    /// owned, may be null.
+    void SetBulkObserver(IBulkChangeObserver *observer) { m_bulkObserver = observer; }
+
     /// The answer time limit (kAnswerTimerId) has run out: the pending operation is dropped and the
     /// host told.
     void OnTimer(int timerId) override;
@@ -258,9 +263,10 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     void RequestShown();
     std::unique_ptr<CMotifES_Buffer> &Clip(ClipBlock block);
 
-    CMotifES &m_device;               // not owned
-    ITimerService &m_timers;          // not owned
-    IPerformanceCommandsHost &m_host; // not owned
+    CMotifES &m_device;                            // not owned
+    ITimerService &m_timers;                       // not owned
+    IPerformanceCommandsHost &m_host;              // not owned
+    IBulkChangeObserver *m_bulkObserver = nullptr; // not owned
     PendingOperation m_pending = PendingOperation::None;
     /// Counts capture starts, so a late "request sent" of a replaced operation starts no timer.
     unsigned m_generation = 0;

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "midi/CInProcessMidiService.h"
+#include "midi/IVirtualEndpoint.h"
 #include "sim/CSimHost.h"
+
+#include <mutex>
+#include <string>
 
 /// Name of the input and the output port of the virtual instrument in the port lists.
 inline constexpr const char *kVirtualMotifESPortName = "Caldera Virtual Motif ES";
@@ -26,9 +30,32 @@ class CVirtualMotifESService final
     /// The host playing the model on the ports.
     CSimHost &Host() { return m_host; }
 
+    /// Keeps the instrument's memories in the file at path between runs: loads it now when it
+    /// exists, and writes it after every write to flash (11 00 00) and when the service goes.
+    /// False when the file exists but does not load: the state then stays the initial one and
+    /// the file is left alone (never overwritten).
+    bool KeepStateIn(const std::string &path);
+    /// Writes the state to the file given to KeepStateIn; true without one. False when it cannot
+    /// be written.
+    bool SaveState();
+
   private:
+    /// The ports' far end: hands each message to the host and notices the writes to flash.
+    class CFlashWatch final : public IVirtualEndpoint
+    {
+      public:
+        explicit CFlashWatch(CVirtualMotifESService &owner) : m_owner(owner) {}
+        void OnMessageFromProgram(std::span<const std::uint8_t> message) override;
+
+      private:
+        CVirtualMotifESService &m_owner; // the owner
+    };
+
     // The host is the service's endpoint, so it is declared first and outlives the service; its
     // thread, which emits into the service, is stopped by the destructor before either goes.
     CSimHost m_host;
+    CFlashWatch m_watch{*this};
+    std::mutex m_stateMutex; // guards m_statePath and the file
+    std::string m_statePath;
     CInProcessMidiService m_service;
 };

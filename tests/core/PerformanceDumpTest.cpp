@@ -295,8 +295,9 @@ TEST_F(PerformanceDumpTest, DiffShowsParametersOnlyOneSideCarries)
 
 TEST(PerformanceDumpJson, WritesPartsAndRawValuesAsJson)
 {
-    DumpParameter withPart{"Perf:Part", 1, "Key \"Range\"", 0x310107, {36, 60}, "C1..C3", "k1"};
-    DumpParameter withoutPart{"Perf:Common", -1, "", 0x301100, {0}, "Thru", "k2"};
+    DumpParameter withPart{"Perf:Part", 1, "Key \"Range\"", 0x310107, {36, 60}, "C1..C3", "k1",
+                           {},          0};
+    DumpParameter withoutPart{"Perf:Common", -1, "", 0x301100, {0}, "Thru", "k2", {}, 0};
     EXPECT_EQ(DumpToJson({withPart, withoutPart}),
               "[\n"
               "  {\"section\": \"Perf:Part\", \"part\": 2, \"title\": \"Key \\\"Range\\\"\", "

@@ -1,7 +1,9 @@
 // The editor's performance commands over JACK against caldera-sim as a second process: Save to
-// File, Load from File and Store into a user performance, with the user memory read back.
+// File, Load from File (taken back and done again by the undo history) and Store into a user
+// performance, with the user memory read back.
 
 #include "TestHelpers.h"
+#include "device/CEditHistory.h"
 #include "device/CMotifES.h"
 #include "device/CPerformanceCommands.h"
 #include "device/CPerformanceTransfer.h"
@@ -47,6 +49,9 @@ class CCommandsWindow final : public IMidiAppWnd,
   public:
     void OnReceive(const CMidiBuffer &buffer) override
     {
+        if (history != nullptr) {
+            history->OnReceive(buffer);
+        }
         if (commands != nullptr) {
             commands->OnReceive(buffer);
         }
@@ -73,6 +78,7 @@ class CCommandsWindow final : public IMidiAppWnd,
     }
 
     CPerformanceCommands *commands = nullptr; // not owned
+    CEditHistory *history = nullptr;          // not owned
     std::optional<CommandOutcome> outcome;
     bool visible = false;
     int hidden = 0;
@@ -120,6 +126,11 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
         window.commands = &commands;
         // As in the editor, a request left unanswered is asked again.
         device.SetTimerService(&timers);
+        CEditHistory history(device);
+        window.history = &history;
+        commands.SetBulkObserver(&history);
+        device.SetSendObserver(
+            [&history](std::span<const std::uint8_t> message) { history.OnSent(message); });
         ASSERT_TRUE(device.Open());
         ASSERT_TRUE(ProcessEventsUntil([&] { return device.GetConnectionState() == 3; }, 15000))
             << "caldera-sim: " << output << sim.readAllStandardOutput().toStdString()
@@ -140,6 +151,14 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
 
         // Part 1's volume changes on the instrument; loading the file puts it back.
         device.SendHex("F0 43 10 7F 00 31 00 0D 05 F7");
+        const auto saveAs = [&](const char *fileName) {
+            window.outcome.reset();
+            const QString path = folder.filePath(fileName);
+            EXPECT_TRUE(commands.SaveToFile(path.toStdString()));
+            EXPECT_TRUE(finished());
+            return ReadFile(path);
+        };
+        const QByteArray changedBytes = saveAs("changed.prf");
         const int answersBeforeLoad = device.GetAnswerCount();
         EXPECT_GT(commands.LoadFromFile(saved.toStdString()), 2);
         ASSERT_TRUE(device.GetSendQueue().WaitIdle(std::chrono::seconds(10)));
@@ -148,11 +167,14 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
         const int shownBlocks = static_cast<int>(WholePerformanceBlocks().size());
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return device.GetAnswerCount() >= answersBeforeLoad + shownBlocks; }, 10000));
-        window.outcome.reset();
-        const QString again = folder.filePath("again.prf");
-        ASSERT_TRUE(commands.SaveToFile(again.toStdString()));
-        ASSERT_TRUE(finished());
-        EXPECT_EQ(ReadFile(again), savedBytes) << "the loaded file is the edit buffer again";
+        EXPECT_EQ(saveAs("again.prf"), savedBytes) << "the loaded file is the edit buffer again";
+
+        // Undo takes the load back, redo does it again.
+        ASSERT_EQ(history.UndoName(), "Load from File");
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(saveAs("undone.prf"), changedBytes);
+        ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(saveAs("redone.prf"), savedBytes);
 
         // Store into USER 6 (memory location 40 05), then read that location back.
         window.outcome.reset();
@@ -185,6 +207,7 @@ TEST(PerformanceCommandsJack, SaveLoadAndStoreAgainstCalderaSim)
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(user.data()),
                              static_cast<qsizetype>(user.size())),
                   expected);
+        device.SetSendObserver({});
         device.ClosePorts();
     }
     sim.terminate();

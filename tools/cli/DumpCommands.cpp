@@ -228,15 +228,12 @@ int RunDiff(const std::vector<std::string> &args)
     if (!LoadEditorData("diff", data)) {
         return kCliFailed;
     }
-    const std::vector<DumpParameter> dumpA =
-        DumpPerformance(data.document, data.store, a, data.banks);
-    const std::vector<DumpParameter> dumpB =
-        DumpPerformance(data.document, data.store, b, data.banks);
-    const std::vector<DumpDifference> differences = DiffPerformances(dumpA, dumpB);
-    for (const DumpDifference &difference : differences) {
+    const PerformanceComparison comparison =
+        ComparePerformances(data.document, data.store, a, b, data.banks);
+    for (const DumpDifference &difference : comparison.differences) {
         std::cout << FormatDiffLine(difference) << '\n';
     }
-    return differences.empty() ? kCliOk : kCliFailed;
+    return comparison.differences.empty() ? kCliOk : kCliFailed;
 }
 
 #else
