@@ -3,6 +3,7 @@
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
 #include "app/CHistoryCommands.h"
+#include "app/COfflineCommands.h"
 #include "app/CSetupCommands.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
@@ -141,6 +142,9 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     ConnectPerformanceCommands();
     m_history = std::make_unique<CHistoryCommands>(m_window, *m_performance, nullptr);
     m_history->RegisterActions(m_actions);
+    m_offline =
+        std::make_unique<COfflineCommands>(m_window, *m_performance, *m_history, m_files, nullptr);
+    m_offline->RegisterActions(m_actions);
 
     // The Setup menu's commands live in a class of their own.
     m_setup = std::make_unique<CSetupCommands>(m_window);
@@ -152,6 +156,15 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
     };
     for (const auto &[id, run] : setupCommands) {
         Action(id)->setEnabled(true);
+        if (id == CCalderaDlg::kMidiSetup) {
+            // The setup shows and keeps the remembered ports, not the file's virtual instrument.
+            connect(Action(id), &QAction::triggered, this, [this, run] {
+                if (m_offline->End()) {
+                    (m_setup.get()->*run)();
+                }
+            });
+            continue;
+        }
         connect(Action(id), &QAction::triggered, m_setup.get(), run);
     }
 
@@ -163,6 +176,7 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
 CCalderaCommands::~CCalderaCommands()
 {
     m_watchdogTimer.stop();
+    m_offline.reset();
     m_history.reset();
     m_performance.reset();
 }
@@ -222,6 +236,7 @@ void CCalderaCommands::FillMenuBar(QMenuBar &bar)
     QMenu *performance = bar.addMenu(QStringLiteral("&Performance"));
     AddCommand(*performance, CCalderaDlg::kLoadFromFile);
     AddCommand(*performance, CCalderaDlg::kSaveToFile);
+    m_offline->AddToMenu(*performance);
     performance->addSeparator();
     AddCommand(*performance, CCalderaDlg::kReceiveFromSynth);
     AddCommand(*performance, CCalderaDlg::kStore);
@@ -370,7 +385,9 @@ void CCalderaCommands::OnReceive(const CMidiBuffer &buffer)
 
 void CCalderaCommands::OnConnected()
 {
-    ReceiveWithWatchdog();
+    if (!m_offline->OnConnected()) {
+        ReceiveWithWatchdog();
+    }
 }
 
 void CCalderaCommands::OnPatchSelected(int address)
@@ -458,6 +475,11 @@ void CCalderaCommands::LoadFromFile()
 void CCalderaCommands::SaveToFile()
 {
     if (!IsConnected()) {
+        return;
+    }
+    if (m_offline->IsOffline()) {
+        // The file being edited is written back.
+        m_performance->SaveToFile(m_offline->Path().toStdString());
         return;
     }
     const QString proposed =

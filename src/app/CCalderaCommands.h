@@ -18,6 +18,7 @@
 
 class CCalderaDlg;
 class CHistoryCommands;
+class COfflineCommands;
 class CSetupCommands;
 class CMidiBuffer;
 class CImportVoiceDlg;
@@ -119,6 +120,8 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     CPerformanceCommands &Performance() { return *m_performance; }
     /// Edit > Undo and Redo with their history.
     CHistoryCommands &History() { return *m_history; }
+    /// Performance > Edit File Offline... and End Offline Editing.
+    COfflineCommands &Offline() { return *m_offline; }
     CProgressWindow &ProgressWindow() { return *m_progress; }
     /// The last outcome message shown, while it is open; null otherwise.
     QMessageBox *OutcomeBox() const { return m_outcomeBox.data(); }
@@ -179,4 +182,5 @@ class CCalderaCommands final : public QObject, private IPerformanceCommandsHost
     std::unique_ptr<CPerformanceCommands> m_performance;
     std::unique_ptr<CSetupCommands> m_setup;
     std::unique_ptr<CHistoryCommands> m_history; // goes before the commands it observes
+    std::unique_ptr<COfflineCommands> m_offline;
 };

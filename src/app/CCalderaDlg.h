@@ -94,6 +94,8 @@ class CCalderaDlg : public QMainWindow, public IMidiAppWnd
         kRememberA = 33001,
         kCompareAB = 33002,
         kDifferences = 33003,
+        kEditFileOffline = 33004,
+        kEndOfflineEditing = 33005,
     };
 
     /// Button control ids.

@@ -13,9 +13,12 @@ CChangesGuard::CChangesGuard(QWidget &window, CMidiDevice &device, ISettingsStor
     : m_window(window), m_device(device), m_settings(settings)
 {}
 
-QString CChangesGuard::Title(const QString &performance, bool changed)
+QString CChangesGuard::Title(const QString &performance, bool changed, const QString &offlineFile)
 {
     QString title = QString::fromUtf8(AppIdentity::kTitle);
+    if (!offlineFile.isEmpty()) {
+        title += QStringLiteral(" \u2014 offline: ") + offlineFile;
+    }
     if (!performance.isEmpty()) {
         title += QStringLiteral(" \u2014 ") + performance;
     }
@@ -28,7 +31,13 @@ QString CChangesGuard::Title(const QString &performance, bool changed)
 void CChangesGuard::ShowTitle(const QString &performance)
 {
     m_performance = performance.simplified();
-    m_window.setWindowTitle(Title(m_performance, Changed()));
+    m_window.setWindowTitle(Title(m_performance, Changed(), m_offlineFile));
+}
+
+void CChangesGuard::SetOfflineFile(const QString &fileName)
+{
+    m_offlineFile = fileName;
+    m_window.setWindowTitle(Title(m_performance, Changed(), m_offlineFile));
 }
 
 bool CChangesGuard::Changed() const
@@ -59,5 +68,5 @@ bool CChangesGuard::MayDiscard()
 void CChangesGuard::MarkUnchanged()
 {
     m_device.SetModified(false);
-    m_window.setWindowTitle(Title(m_performance, false));
+    m_window.setWindowTitle(Title(m_performance, false, m_offlineFile));
 }

@@ -26,10 +26,14 @@ class CChangesGuard
     CChangesGuard(const CChangesGuard &) = delete;
     CChangesGuard &operator=(const CChangesGuard &) = delete;
 
-    /// The window title for a performance ("" = none shown yet) with or without edits.
-    static QString Title(const QString &performance, bool changed);
+    /// The window title for a performance ("" = none shown yet) with or without edits, and the
+    /// file edited offline ("" = none): "Caldera — offline: My.prf — Pf My Sound *".
+    static QString Title(const QString &performance, bool changed,
+                         const QString &offlineFile = QString());
     /// Sets the window title for the performance now shown (category and name).
     void ShowTitle(const QString &performance);
+    /// The file edited offline, named in the title ("" = the instrument itself).
+    void SetOfflineFile(const QString &fileName);
 
     /// True when replacing the performance loses nothing, or the user agreed to discard the
     /// edits, or the question is turned off.
@@ -44,4 +48,5 @@ class CChangesGuard
     CMidiDevice &m_device;      // not owned
     ISettingsStore &m_settings; // not owned
     QString m_performance;
+    QString m_offlineFile;
 };

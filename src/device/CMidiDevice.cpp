@@ -77,8 +77,13 @@ bool CMidiDevice::AddTemplateResource(int resourceId)
 
 void CMidiDevice::LoadPortSettings()
 {
-    LoadPortSetting(m_midiIn, CAppSettings::kMidiIn, "", m_inPortNames);
-    LoadPortSetting(m_midiOut, CAppSettings::kMidiOut, "", m_outPortNames);
+    if (UsesOtherPorts()) {
+        m_midiIn.SetName(m_otherIn, m_inPortNames);
+        m_midiOut.SetName(m_otherOut, m_outPortNames);
+    } else {
+        LoadPortSetting(m_midiIn, CAppSettings::kMidiIn, "", m_inPortNames);
+        LoadPortSetting(m_midiOut, CAppSettings::kMidiOut, "", m_outPortNames);
+    }
     LoadPortSetting(m_aux1In, CAppSettings::kAux1In, CAppSettings::kNoPort, m_inPortNames);
     LoadPortSetting(m_aux2In, CAppSettings::kAux2In, CAppSettings::kNoPort, m_inPortNames);
     m_intervalMs = CAppSettings::CheckedDelayMs(m_settings.GetInt(
@@ -135,6 +140,9 @@ bool CMidiDevice::OpenPorts(bool reportStates)
 
 bool CMidiDevice::HasRememberedPorts() const
 {
+    if (UsesOtherPorts()) {
+        return true;
+    }
     return !m_settings.GetString(CAppSettings::kAppSection, CAppSettings::kMidiIn, "").empty() &&
            !m_settings.GetString(CAppSettings::kAppSection, CAppSettings::kMidiOut, "").empty();
 }
@@ -252,8 +260,26 @@ void CMidiDevice::ClosePorts()
     m_aux2In.Close();
 }
 
+bool CMidiDevice::UseOtherPorts(const std::string &in, const std::string &out,
+                                const std::string &connectedText)
+{
+    ClosePorts();
+    SetConnectionState(static_cast<int>(ConnectionState::NotConnected));
+    const bool other = !in.empty() && !out.empty();
+    m_otherIn = other ? in : "";
+    m_otherOut = other ? out : "";
+    m_otherConnectedText = other ? connectedText : "";
+    m_portsReported = false;
+    RefreshPortNames();
+    return Open();
+}
+
 bool CMidiDevice::ApplyMidiSetup()
 {
+    // The ports chosen in the setup replace any in use instead of the remembered ones.
+    m_otherIn.clear();
+    m_otherOut.clear();
+    m_otherConnectedText.clear();
     ClosePorts();
     // With the ports closed the instrument is not connected; reopening reports 1, 2 and, when it
     // answers, 3 again. Left at 3, a setup whose ports do not open would still show "connected".
@@ -302,7 +328,8 @@ void CMidiDevice::SetConnectionState(int state)
         m_appWnd->SetStatusText("Midi ports opened", 0);
         break;
     case ConnectionState::Identified:
-        m_appWnd->SetStatusText(m_deviceName + " connected", 0);
+        m_appWnd->SetStatusText(
+            m_otherConnectedText.empty() ? m_deviceName + " connected" : m_otherConnectedText, 0);
         m_appWnd->OnConnected();
         break;
     case ConnectionState::NotResponding:

@@ -149,8 +149,16 @@ class CMidiDevice : public IMidiInputSink,
     /// responding): reads the port lists, opens the remembered ports when they are missing or
     /// were cut off, and probes. Does nothing without remembered port names.
     void Reconnect();
-    /// Both instrument port names are remembered in the settings.
+    /// Both instrument port names are remembered in the settings (or other ports are in use).
     bool HasRememberedPorts() const;
+    /// Closes the ports (state 0) and opens the instrument ports named in and out instead of the
+    /// remembered ones, without remembering them: the settings keep the user's choice. While
+    /// they are in use, looking for the instrument again opens them, and the status shows
+    /// connectedText instead of "<model> connected" once they answer. Empty names go back to the
+    /// remembered ports and the usual text. Returns what Open returns.
+    bool UseOtherPorts(const std::string &in, const std::string &out,
+                       const std::string &connectedText);
+    bool UsesOtherPorts() const { return !m_otherIn.empty(); }
     /// SysEx answers of the instrument since the device was built (its maker's messages and its
     /// identity replies).
     int GetAnswerCount() const { return m_answerCount; }
@@ -357,6 +365,11 @@ class CMidiDevice : public IMidiInputSink,
     CMidiInPort m_aux2In;
     int m_manufacturerId = 0;
     std::string m_deviceName;
+    /// The instrument ports in use instead of the remembered ones ("" = the remembered ones) and
+    /// the status text they show once identified.
+    std::string m_otherIn;
+    std::string m_otherOut;
+    std::string m_otherConnectedText;
     std::string m_modelId;
     int m_deviceNumber = 0;
     bool m_receiveDispatch = true;

@@ -227,6 +227,25 @@ bool CPerformanceCommands::SaveToFile(const std::string &path)
     return true;
 }
 
+bool CPerformanceCommands::HoldsDump(const MidiBufferVector &messages)
+{
+    return std::any_of(messages.begin(), messages.end(), [](const auto &message) {
+        return message != nullptr && (message->Address() >> 16) == CMotifES::kBulkHeaderHigh;
+    });
+}
+
+bool CPerformanceCommands::HoldsPerformance(const std::string &path, std::string &problem) const
+{
+    MidiBufferVector messages;
+    messages.FromFile(path, m_device);
+    problem.clear();
+    if (!HoldsDump(messages)) {
+        return false;
+    }
+    problem = CheckPerformanceDump(messages);
+    return problem.empty();
+}
+
 int CPerformanceCommands::LoadFromFile(const std::string &path, std::string *problem)
 {
     if (!IsConnected()) {
@@ -234,10 +253,7 @@ int CPerformanceCommands::LoadFromFile(const std::string &path, std::string *pro
     }
     MidiBufferVector messages;
     messages.FromFile(path, m_device);
-    const bool holdsDump = std::any_of(messages.begin(), messages.end(), [](const auto &message) {
-        return message != nullptr && (message->Address() >> 16) == CMotifES::kBulkHeaderHigh;
-    });
-    if (holdsDump) {
+    if (HoldsDump(messages)) {
         // Half a performance in the edit buffer is worse than none: a damaged dump goes nowhere.
         const std::string fault = CheckPerformanceDump(messages);
         if (!fault.empty()) {

@@ -14,6 +14,7 @@
 
 class CMidiBuffer;
 class CMotifES;
+class MidiBufferVector;
 class IProgressWindow;
 
 /// The performance operation waiting for the footer (0F 4F 00) of the edit-buffer dump it asked
@@ -145,6 +146,9 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     /// dump (a bulk header) is checked whole first: with a damaged, repeated or missing block
     /// nothing is sent and problem (when given) names the block at fault.
     int LoadFromFile(const std::string &path, std::string *problem = nullptr);
+    /// Whether the file holds a whole, intact performance dump (as Save to File writes it);
+    /// otherwise problem names the damage, or stays empty when the file holds no dump at all.
+    bool HoldsPerformance(const std::string &path, std::string &problem) const;
 
     // Store and initialise ----------------------------------------------------------------------
 
@@ -226,6 +230,8 @@ class CPerformanceCommands final : public ITimerTarget, private ICancel
     void OnTimer(int timerId) override;
 
   private:
+    /// Whether the messages hold a bulk dump (a bulk header).
+    static bool HoldsDump(const MidiBufferVector &messages);
     void Cancel() override;
 
     /// Empties the capture, sets the capture list, records the operation, sends the request and
