@@ -56,11 +56,10 @@ bool COfflineCommands::Open(const QString &path)
     std::string problem;
     if (!m_performance.HoldsPerformance(path.toStdString(), problem)) {
         const QString file = QDir::toNativeSeparators(path);
-        const QString text =
-            problem.empty()
-                ? QStringLiteral("%1 holds no performance.").arg(file)
-                : QStringLiteral("%1 is damaged (%2); nothing was opened.")
-                      .arg(file, QString::fromStdString(problem));
+        const QString text = problem.empty()
+                                 ? QStringLiteral("%1 holds no performance.").arg(file)
+                                 : QStringLiteral("%1 is damaged (%2); nothing was opened.")
+                                       .arg(file, QString::fromStdString(problem));
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Error Loading File"), text,
                         QMessageBox::Ok, &m_window);
         box.exec();

@@ -224,8 +224,8 @@ void TestOfflineEditing::aFileThatIsNoPerformanceChangesNothing()
     QFETCH(QString, message);
     StartWindow();
     const QString path = m_folder.filePath(QStringLiteral("bad.syx"));
-    const QByteArray bytes = keep < 0 ? QByteArray::fromHex("F043107F0031010D05F7")
-                                      : PerformanceFile(40).left(keep);
+    const QByteArray bytes =
+        keep < 0 ? QByteArray::fromHex("F043107F0031010D05F7") : PerformanceFile(40).left(keep);
     QVERIFY(WriteFile(path, bytes));
 
     QString shown;
