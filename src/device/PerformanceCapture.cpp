@@ -86,6 +86,9 @@ bool IsIntactBlock(const CMidiBuffer &block)
 
 std::string CheckPerformanceDump(const MidiBufferVector &dump)
 {
+    // The plug-in board's native block is no part of the instrument's dump, but the neutral
+    // performance (and so a file of it) holds it.
+    constexpr int kPlugInNativeBlock = 0x302000;
     if (dump.Size() < 2) {
         return "no performance (a bulk header, blocks and a bulk footer)";
     }
@@ -105,7 +108,7 @@ std::string CheckPerformanceDump(const MidiBufferVector &dump)
                 fault = "not an empty bulk footer (0F hh ll)";
             } else if (footer && (address & 0xFFFF) != location) {
                 fault = "the footer names another location than the header";
-            } else if (!header && !footer &&
+            } else if (!header && !footer && address != kPlugInNativeBlock &&
                        std::find(list.begin() + 1, list.end() - 1,
                                  static_cast<std::uint32_t>(address)) == list.end() - 1) {
                 fault = "no block of a performance";

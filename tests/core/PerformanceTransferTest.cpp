@@ -7,6 +7,7 @@
 #include "device/CPerformanceTransfer.h"
 #include "device/ParameterAddress.h"
 #include "device/PerformanceCapture.h"
+#include "device/PerformanceInit.h"
 #include "midi/HexText.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,16 @@ TEST_F(TransferSendTest, StoresAFileIntoUser5PacedThenWritesToFlash)
                                    "send F0 43 00 7F 00 00 00 11 00 00 6F F7", "wait 10"}));
     EXPECT_EQ(heard, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(done, (std::vector<bool>{true}));
+}
+
+TEST_F(TransferSendTest, TheNeutralPerformanceAsAFileIsAWholePerformance)
+{
+    // What Initialize Performance sends (and caldera-cli init-performance writes) loads again.
+    CPerformanceTransfer transfer(*device);
+    MidiBufferVector dump;
+    ASSERT_TRUE(transfer.ReadPerformanceDump(
+        ParseHexText(BuildInitialPerformanceText(device->GetSysexProperties())), dump));
+    EXPECT_EQ(CheckPerformanceDump(dump), "");
 }
 
 struct DumpCase
