@@ -26,7 +26,7 @@ class COfflineCommands final : public QObject
 
   public:
     static constexpr const char *kEditOfflineText = "Edit File O&ffline...";
-    static constexpr const char *kEndOfflineText = "End Offline Editing";
+    static constexpr const char *kEndOfflineText = "&End Offline Editing";
     /// The status bar's connection text and the title's mark: "offline: " and the file name.
     static constexpr const char *kOfflinePrefix = "offline: ";
 

@@ -232,6 +232,8 @@ bool CEditHistory::Undo()
     step.after = Restore(step, step.before);
     m_redo.push_back(std::move(step));
     m_mergeOpen = false;
+    // Taking an edit back is an edit of what was stored or saved.
+    m_device.OnModified();
     Changed();
     return true;
 }
@@ -246,6 +248,7 @@ bool CEditHistory::Redo()
     step.before = Restore(step, step.after);
     m_undo.push_back(std::move(step));
     m_mergeOpen = false;
+    m_device.OnModified();
     Changed();
     return true;
 }

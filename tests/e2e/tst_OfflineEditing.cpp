@@ -1,11 +1,13 @@
 // Performance > Edit File Offline... in the editor window, with the remembered instrument away:
 // the file is opened in the in-process virtual instrument and named in the title and the status
-// bar, an edit and Save change exactly that parameter in the file, the remembered ports stay
-// the user's and End Offline Editing goes back to them; a file that is no performance changes
+// bar, an edit and Save change exactly that parameter in the file, an undo after the save counts
+// as a change, the remembered ports stay the user's and End Offline Editing asks, then goes back
+// to them; a file that is no performance changes
 // nothing and says why.
 
 #include "app/CCalderaCommands.h"
 #include "app/CCalderaDlg.h"
+#include "app/CChangesGuard.h"
 #include "app/COfflineCommands.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
@@ -17,6 +19,7 @@
 #include "platform/QtResources.h"
 #include "sim/CVirtualMotifESService.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -198,10 +201,27 @@ void TestOfflineEditing::editsTheFileAndSavesItBack()
     QCOMPARE(changed, 1);
     QVERIFY(!m_window->windowTitle().endsWith(QStringLiteral("*")));
 
-    // The user's ports stay remembered; ending goes back to them.
+    // Taking the edit back after the save is a change the file does not hold yet.
+    m_window->Action(CCalderaDlg::kUndo)->trigger();
+    Settle();
+    QCOMPARE(volume->Binding()->Value(), 40);
+    QVERIFY(m_window->windowTitle().endsWith(QStringLiteral("*")));
+
+    // The user's ports stay remembered; ending asks before the change goes, then goes back to
+    // them.
     QCOMPARE(m_settings->GetString("", "MidiIn", ""), std::string(kRememberedPort));
     QCOMPARE(m_settings->GetString("", "MidiOut", ""), std::string(kRememberedPort));
+    QString asked;
+    QTimer::singleShot(0, this, [&asked] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box != nullptr) {
+                asked = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        }
+    });
     m_window->Action(CCalderaDlg::kEndOfflineEditing)->trigger();
+    QCOMPARE(asked, QString::fromUtf8(CChangesGuard::kQuestion));
     QVERIFY(!Offline().IsOffline());
     QVERIFY(m_window->Device().GetConnectionState() != 3);
     QVERIFY(!m_window->windowTitle().contains(QStringLiteral("offline")));
