@@ -1,5 +1,6 @@
 #include "panels/CMidiCheckBox.h"
 
+#include "panels/CMidiEditAccessible.h"
 #include "panels/FieldPainting.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ constexpr int kTickInset = 4;
 
 CMidiCheckBox::CMidiCheckBox(CPanel *panel) : CBoundControl<CCheckBinding, QAbstractButton>(panel)
 {
+    CMidiEditAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Every click counts, the second one of a double-click too (QWidget turns the double-click

@@ -1,6 +1,11 @@
 #include "panels/CMidiEditAccessible.h"
 
+#include "panels/CMidiCheckBox.h"
+#include "panels/CMidiControlAccessible.h"
 #include "panels/CMidiEdit.h"
+#include "panels/CMidiPatchEdit.h"
+#include "panels/CMidiRange.h"
+#include "panels/CMidiString.h"
 
 #include <QAccessible>
 
@@ -16,6 +21,18 @@ QAccessibleInterface *CMidiEditAccessible::Factory(const QString &className, QOb
     // Edits carry no meta-object of their own, so they are recognised by type.
     if (auto *edit = dynamic_cast<CMidiEdit *>(object)) {
         return new CMidiEditAccessible(edit);
+    }
+    if (auto *box = dynamic_cast<CMidiCheckBox *>(object)) {
+        return new CMidiControlAccessible(box, *box, box->Panel(), QAccessible::CheckBox);
+    }
+    if (auto *text = dynamic_cast<CMidiString *>(object)) {
+        return new CMidiControlAccessible(text, *text, text->Panel(), QAccessible::EditableText);
+    }
+    if (auto *range = dynamic_cast<CMidiRange *>(object)) {
+        return new CMidiControlAccessible(range, *range, range->Panel(), QAccessible::Slider);
+    }
+    if (auto *patch = dynamic_cast<CMidiPatchEdit *>(object)) {
+        return new CMidiControlAccessible(patch, *patch, patch->Panel(), QAccessible::ComboBox);
     }
     return nullptr;
 }

@@ -15,7 +15,8 @@ class CMidiEditAccessible : public QAccessibleWidget, public QAccessibleValueInt
   public:
     explicit CMidiEditAccessible(CMidiEdit *edit);
 
-    /// Makes the interface for an edit control, null for anything else; for
+    /// Makes the interface for an edit control (and, as CMidiControlAccessible, for a check box,
+    /// text field, range or patch selector), null for anything else; for
     /// QAccessible::installFactory.
     static QAccessibleInterface *Factory(const QString &className, QObject *object);
     /// Installs Factory once per program.

@@ -6,6 +6,7 @@
 #include "device/BankVector.h"
 #include "device/IPanelDevice.h"
 #include "panels/BankMenuPopup.h"
+#include "panels/CMidiEditAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -69,6 +70,7 @@ std::optional<PatchStep> StepOfKey(const QKeyEvent &event)
 
 CMidiPatchEdit::CMidiPatchEdit(CPanel *panel) : CBoundControl<CPatchBinding>(panel)
 {
+    CMidiEditAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_guardTimer.setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "panels/CMidiRange.h"
 
+#include "panels/CMidiEditAccessible.h"
 #include "panels/EditKeys.h"
 #include "panels/FieldPainting.h"
 
@@ -41,6 +42,7 @@ QRect ToQRect(const RangeRect &rect)
 
 CMidiRange::CMidiRange(CPanel *panel) : CBoundControl<CRangeBinding>(panel)
 {
+    CMidiEditAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_blinkTimer.setInterval(kBlinkMs);

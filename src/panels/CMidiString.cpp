@@ -1,5 +1,6 @@
 #include "panels/CMidiString.h"
 
+#include "panels/CMidiEditAccessible.h"
 #include "panels/FieldPainting.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,7 @@ bool IsArrowKey(int key)
 
 CMidiString::CMidiString(CPanel *panel) : CBoundControl<CStringBinding>(panel)
 {
+    CMidiEditAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);

@@ -70,6 +70,8 @@ class TestCalderaReadable : public QObject
     void statusBarSaysTheEditInWords();
     void screenReadersReadAndSetControls_data();
     void screenReadersReadAndSetControls();
+    void screenReadersReadTheOtherControls_data();
+    void screenReadersReadTheOtherControls();
 
   private:
     void StartWindow();
@@ -396,6 +398,73 @@ void TestCalderaReadable::screenReadersReadAndSetControls()
     QCOMPARE(edit->Binding()->Value(), setTo);
     QCOMPARE(number->currentValue().toInt(), setTo);
     QCOMPARE(access->text(QAccessible::Value), value);
+}
+
+void TestCalderaReadable::screenReadersReadTheOtherControls_data()
+{
+    QTest::addColumn<QString>("panel"); // "selection", "part N" (1-based)
+    QTest::addColumn<int>("kind");      // the first control of this kind in the panel
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("performance name")
+        << "selection" << int(ControlKind::String) << int(QAccessible::EditableText) << "Name"
+        << "Init Perf ";
+    QTest::newRow("part 1 voice") << "part 1" << int(ControlKind::Patch)
+                                  << int(QAccessible::ComboBox) << "Part 1 Voice"
+                                  << "PRE1:A01";
+    QTest::newRow("part 1 key range")
+        << "part 1" << int(ControlKind::Range) << int(QAccessible::Slider) << "Part 1 Key Range"
+        << "C-2 to G8";
+    QTest::newRow("part 2 use") << "part 2" << int(ControlKind::Check) << int(QAccessible::CheckBox)
+                                << "Part 2 Use"
+                                << "";
+}
+
+// Check boxes, text fields, ranges and patch selectors through Qt's accessibility interface;
+// a check box toggles by its action as a click would.
+void TestCalderaReadable::screenReadersReadTheOtherControls()
+{
+    QFETCH(QString, panel);
+    QFETCH(int, kind);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    m_settings->WriteString("", "MidiIn", kVirtualMotifESPortName);
+    m_settings->WriteString("", "MidiOut", kVirtualMotifESPortName);
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->Device().GetSendQueue().IsIdle(), 10000);
+    CPanel *owner = panel == QStringLiteral("selection")
+                        ? m_window->SelectionPanel()
+                        : m_window->PartStrip(panel.mid(5).toInt() - 1);
+    QVERIFY(owner != nullptr);
+    IMidiWnd *control = nullptr;
+    for (int i = 0; i < owner->ControlCount() && control == nullptr; ++i) {
+        if (owner->Control(i) != nullptr &&
+            static_cast<int>(owner->Control(i)->GetKind()) == kind) {
+            control = owner->Control(i);
+        }
+    }
+    QVERIFY(control != nullptr);
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(control->GetWindow());
+    QVERIFY(access != nullptr);
+    QCOMPARE(int(access->role()), role);
+    QCOMPARE(access->text(QAccessible::Name), name);
+    if (value.isEmpty()) {
+        QVERIFY(access->text(QAccessible::Value).isEmpty()); // its state says it
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(access->text(QAccessible::Value).startsWith(value), 5000);
+    }
+    if (kind == int(ControlKind::Check)) {
+        QVERIFY(access->state().checkable);
+        const bool checked = access->state().checked;
+        QAccessibleActionInterface *action = access->actionInterface();
+        QVERIFY(action != nullptr);
+        QVERIFY(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        action->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(bool(access->state().checked), !checked);
+    }
 }
 
 QTEST_MAIN(TestCalderaReadable)
