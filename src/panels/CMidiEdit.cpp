@@ -169,6 +169,26 @@ int CMidiEdit::BarRight() const
 
 // Painting
 
+QRect CMidiEdit::TextRect() const
+{
+    const bool learning = m_binding && m_binding->IsLearning();
+    const bool combo = m_binding && m_binding->IsCombo();
+    QRect textRect = rect().translated(0, -Px(combo || learning ? 1 : 2));
+    if (!learning) {
+        textRect.setLeft(textRect.left() + Px(4));
+    }
+    if (combo) {
+        textRect.setRight(textRect.right() - Px(kArrowZone));
+    }
+    return textRect;
+}
+
+FittedText CMidiEdit::DrawnText() const
+{
+    return FitText(font(), m_binding ? QString::fromStdString(m_binding->Text()) : QString(),
+                   TextRect().width());
+}
+
 void CMidiEdit::paintEvent(QPaintEvent *)
 {
     if (!m_binding) {
@@ -182,18 +202,10 @@ void CMidiEdit::paintEvent(QPaintEvent *)
 
     const QColor textColor =
         enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().DisabledText();
-    QRect textRect = rect().translated(0, -Px(combo || learning ? 1 : 2));
-    if (!learning) {
-        textRect.setLeft(textRect.left() + Px(4));
-    }
-    if (combo) {
-        textRect.setRight(textRect.right() - Px(kArrowZone));
-    }
-    const FittedText text =
-        FitText(font(), QString::fromStdString(m_binding->Text()), textRect.width());
+    const FittedText text = DrawnText();
     painter.setFont(text.font);
     painter.setPen(textColor);
-    painter.drawText(textRect,
+    painter.drawText(TextRect(),
                      Qt::TextSingleLine | Qt::AlignVCenter |
                          (learning ? Qt::AlignHCenter : Qt::AlignLeft),
                      text.text);

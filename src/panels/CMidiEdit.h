@@ -57,6 +57,9 @@ class CMidiEdit : public CBoundControl<CEditBinding>
     /// The in-place entry a typed digit or minus sign opened (null while none is open). Enter
     /// sends its number in display units, clamped to the range; Escape or leaving it cancels.
     QLineEdit *TypedEntry() const { return m_entry.data(); }
+    /// Where the value's text is drawn, and the text as it is drawn there.
+    QRect TextRect() const;
+    FittedText DrawnText() const;
 
   protected:
     /// Keeps the tooltip with the value (the full name of a category).

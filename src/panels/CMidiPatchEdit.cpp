@@ -142,6 +142,20 @@ void CMidiPatchEdit::OnSent(bool sent)
 
 // Painting
 
+QRect CMidiPatchEdit::TextRect() const
+{
+    QRect textRect = rect().translated(0, -Px(1));
+    textRect.setLeft(textRect.left() + Px(4));
+    textRect.setRight(textRect.right() - Px(12));
+    return textRect;
+}
+
+FittedText CMidiPatchEdit::DrawnText() const
+{
+    return FitText(font(), m_binding ? QString::fromStdString(m_binding->Text()) : QString(),
+                   TextRect().width());
+}
+
 void CMidiPatchEdit::paintEvent(QPaintEvent *)
 {
     if (!m_binding) {
@@ -152,14 +166,10 @@ void CMidiPatchEdit::paintEvent(QPaintEvent *)
     PaintFieldFrame(painter, rect(), hasFocus(), enabledLook, Colors());
     const QColor textColor =
         enabledLook ? Colors().Role(ColorRole::ControlText) : Colors().DisabledText();
-    QRect textRect = rect().translated(0, -Px(1));
-    textRect.setLeft(textRect.left() + Px(4));
-    textRect.setRight(textRect.right() - Px(12));
-    const FittedText text =
-        FitText(font(), QString::fromStdString(m_binding->Text()), textRect.width());
+    const FittedText text = DrawnText();
     painter.setFont(text.font);
     painter.setPen(textColor);
-    painter.drawText(textRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft, text.text);
+    painter.drawText(TextRect(), Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft, text.text);
     const QColor hot = Colors().Role(ColorRole::SelectedBorder);
     PaintArrowMarks(painter, rect(), m_panel != nullptr ? m_panel->Scale() : 1.0,
                     m_hotArrow == HotArrow::Upper ? hot : textColor,

@@ -58,6 +58,9 @@ class CMidiPatchEdit : public CBoundControl<CPatchBinding>, public IPatchBanks, 
     void OpenPatchDialog();
     /// The patch dialog while it is open, else null.
     CPatchDlg *PatchDialog() const { return m_dialog.data(); }
+    /// Where the patch's text is drawn, and the text as it is drawn there.
+    QRect TextRect() const;
+    FittedText DrawnText() const;
 
   protected:
     void paintEvent(QPaintEvent *event) override;

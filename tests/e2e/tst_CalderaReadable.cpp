@@ -11,6 +11,7 @@
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
+#include "panels/CMidiPatchEdit.h"
 #include "panels/CMidiTabCtrl.h"
 #include "panels/CPanel.h"
 #include "platform/CQtUiDispatcher.h"
@@ -67,6 +68,8 @@ class TestCalderaReadable : public QObject
     void valuesSurviveAZoom();
     void noTitleIsClipped_data();
     void noTitleIsClipped();
+    void noValueIsShortened_data();
+    void noValueIsShortened();
     void statusBarSaysTheEditInWords();
     void screenReadersReadAndSetControls_data();
     void screenReadersReadAndSetControls();
@@ -314,6 +317,86 @@ void TestCalderaReadable::noTitleIsClipped()
         qInfo("page %d at %d %%: %d titles measured, %d shortened", page, percent, measured,
               shortened);
     }
+}
+
+void TestCalderaReadable::noValueIsShortened_data()
+{
+    noTitleIsClipped_data();
+}
+
+// The values of the performance the instrument sends, on every page of the strips: each is drawn
+// whole in its field (narrowed if need be, never cut short).
+void TestCalderaReadable::noValueIsShortened()
+{
+    QFETCH(int, percent);
+    m_settings->WriteInt("", "Zoom", percent);
+    m_settings->WriteString("", "MidiIn", kVirtualMotifESPortName);
+    m_settings->WriteString("", "MidiOut", kVirtualMotifESPortName);
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
+    CMidiEdit *volume = EditOf(m_window->PartStrip(0), "Volume");
+    QVERIFY(volume != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        volume->Binding()->Value() >= 0 && m_window->Device().GetSendQueue().IsIdle(), 10000);
+    // The Number shows a number once one is chosen ("001 (A01)").
+    auto *number =
+        dynamic_cast<CMidiPatchEdit *>(m_window->SelectionPanel()->FindControl("Number", -1));
+    QVERIFY(number != nullptr);
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Up);
+    QTest::keyClick(number, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromStdString(number->Binding()->Text()).contains('('),
+                             10000);
+    std::vector<CPanel *> panels = {m_window->SelectionPanel(), m_window->CommonPanel()};
+    for (int part = 0; part < CCalderaDlg::kPartStripCount; ++part) {
+        panels.push_back(m_window->PartStrip(part));
+    }
+    for (int plg = 0; plg < CCalderaDlg::kPlgStripCount; ++plg) {
+        panels.push_back(m_window->PlgStrip(plg));
+    }
+    QStringList shortened;
+    for (int page = 0; page < m_window->PageCount(); ++page) {
+        m_window->SelectPage(page);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Device().GetSendQueue().IsIdle(), 10000);
+        int measured = 0;
+        for (const CPanel *panel : panels) {
+            for (int i = 0; i < panel->ControlCount(); ++i) {
+                IMidiWnd *control = panel->Control(i);
+                if (control == nullptr || !control->GetWindow()->isVisible()) {
+                    continue;
+                }
+                QString whole;
+                FittedText drawn;
+                QRect room;
+                if (auto *edit = dynamic_cast<CMidiEdit *>(control);
+                    edit != nullptr && edit->Binding() != nullptr) {
+                    whole = QString::fromStdString(edit->Binding()->Text());
+                    drawn = edit->DrawnText();
+                    room = edit->TextRect();
+                } else if (auto *patch = dynamic_cast<CMidiPatchEdit *>(control);
+                           patch != nullptr && patch->Binding() != nullptr) {
+                    whole = QString::fromStdString(patch->Binding()->Text());
+                    drawn = patch->DrawnText();
+                    room = patch->TextRect();
+                } else {
+                    continue;
+                }
+                if (whole.isEmpty()) {
+                    continue;
+                }
+                ++measured;
+                if (drawn.text != whole ||
+                    QFontMetrics(drawn.font).horizontalAdvance(drawn.text) > room.width()) {
+                    shortened << QStringLiteral("page %1: %2 \"%3\" drawn as \"%4\"")
+                                     .arg(page)
+                                     .arg(QString::fromStdString(control->GetInfo().title), whole,
+                                          drawn.text);
+                }
+            }
+        }
+        QVERIFY(measured > 10);
+    }
+    QVERIFY2(shortened.isEmpty(), qPrintable(shortened.join(QLatin1Char('\n'))));
 }
 
 void TestCalderaReadable::statusBarSaysTheEditInWords()
