@@ -1,14 +1,67 @@
 #include "app/AppArt.h"
 
+#include "base/ColorMath.h"
 #include "panels/PanelColors.h"
 
 #include <QFont>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace {
+
+class CStoreIconEngine final : public QIconEngine
+{
+  public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const bool disabled = mode == QIcon::Disabled;
+        const QColor body = disabled ? QColor(0xA0, 0xA0, 0xA0) : QColor(0x4A, 0x6F, 0x9C);
+        const QColor edge = disabled ? QColor(0x80, 0x80, 0x80) : QColor(0x2C, 0x44, 0x63);
+        const QColor arrow = disabled ? QColor(0x90, 0x90, 0x90) : QColor(0x2E, 0x9A, 0x3C);
+        const double s = std::min(rect.width(), rect.height()) / 16.0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(rect.left() + (rect.width() - 16 * s) / 2,
+                           rect.top() + (rect.height() - 16 * s) / 2);
+        painter->scale(s, s);
+        // The memory: a flat box with a slot.
+        painter->setPen(QPen(edge, 1.0));
+        painter->setBrush(body);
+        painter->drawRoundedRect(QRectF(1.5, 9.5, 13, 5), 1.2, 1.2);
+        painter->setPen(QPen(QColor(0xFF, 0xFF, 0xFF, disabled ? 120 : 200), 1.0));
+        painter->drawLine(QPointF(4, 12), QPointF(12, 12));
+        // The arrow down into it.
+        QPainterPath path;
+        path.moveTo(6, 1.5);
+        path.lineTo(10, 1.5);
+        path.lineTo(10, 5.5);
+        path.lineTo(12.5, 5.5);
+        path.lineTo(8, 10);
+        path.lineTo(3.5, 5.5);
+        path.lineTo(6, 5.5);
+        path.closeSubpath();
+        painter->setPen(QPen(arrow.darker(140), 0.8));
+        painter->setBrush(arrow);
+        painter->drawPath(path);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return picture;
+    }
+
+    QIconEngine *clone() const override { return new CStoreIconEngine; }
+};
 
 /// The mountain with its crater and the glow rising from it, in a box of side s at the origin.
 void PaintCaldera(QPainter &painter, double s, const QColor &rock, const QColor &glow)
@@ -146,4 +199,59 @@ QString AppArt::ButtonStyleSheet(const PanelColors &colors)
              ColorName(text), ColorName(border),
              ColorName(colors.Role(ColorRole::SelectedBorder).darker(130)),
              ColorName(PanelColors::Shift(face, -90)));
+}
+
+QIcon AppArt::StoreIcon()
+{
+    return QIcon(new CStoreIconEngine);
+}
+
+QPalette AppArt::WindowPalette(const PanelColors &colors, const QPalette &standard)
+{
+    const QColor panel = colors.Role(ColorRole::Panel);
+    constexpr int kDarkPanel = 100; // lightness (0..255) below which the panels count as dark
+    if (panel.lightness() >= kDarkPanel) {
+        return standard;
+    }
+    const QColor window = colors.Role(ColorRole::Workspace);
+    const QColor text = colors.Role(ColorRole::LabelText);
+    const QColor base = colors.Role(ColorRole::Controls);
+    const QColor baseText = colors.Role(ColorRole::ControlText);
+    const QColor accent = colors.Role(ColorRole::SelectedBorder);
+    const auto blend = [](const QColor &a, const QColor &b, double share) {
+        return QColor::fromRgbF(a.redF() * share + b.redF() * (1 - share),
+                                a.greenF() * share + b.greenF() * (1 - share),
+                                a.blueF() * share + b.blueF() * (1 - share));
+    };
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, panel);
+    palette.setColor(QPalette::Text, baseText);
+    palette.setColor(QPalette::Button, panel);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, accent);
+    palette.setColor(QPalette::Light, panel.lighter(160));
+    palette.setColor(QPalette::Midlight, panel.lighter(130));
+    palette.setColor(QPalette::Mid, panel.lighter(115));
+    palette.setColor(QPalette::Dark, window.darker(150));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, accent);
+    const int accentRgb = static_cast<int>(accent.rgb() & 0xFFFFFF);
+    palette.setColor(QPalette::HighlightedText,
+                     ContrastRatio(0x000000, accentRgb) >= ContrastRatio(0xFFFFFF, accentRgb)
+                         ? Qt::black
+                         : Qt::white);
+    palette.setColor(QPalette::ToolTipBase, panel);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, blend(baseText, base, 0.7));
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::LinkVisited, accent);
+    // Disabled texts stay readable: mostly text, a little background.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, blend(text, panel, 0.7));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, blend(baseText, base, 0.7));
+    return palette;
 }

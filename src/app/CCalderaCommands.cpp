@@ -1,5 +1,6 @@
 #include "app/CCalderaCommands.h"
 
+#include "app/AppArt.h"
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
 #include "app/CHistoryCommands.h"
@@ -44,15 +45,18 @@ struct CommandInfo
     const char *text;
     const char *key;
     bool enabled;
-    int picture = -1; ///< a QStyle::StandardPixmap
+    int picture = -1; ///< a QStyle::StandardPixmap, or kStorePicture
 };
+
+/// The program's own picture of Store (see AppArt::StoreIcon).
+constexpr int kStorePicture = 100000;
 
 constexpr CommandInfo kCommands[] = {
     {CCalderaDlg::kLoadFromFile, "L&oad from File...", "Ctrl+O", true, QStyle::SP_DialogOpenButton},
     {CCalderaDlg::kSaveToFile, "&Save to File...", "Ctrl+S", true, QStyle::SP_DialogSaveButton},
     {CCalderaDlg::kReceiveFromSynth, "&Receive from Synth", "F5", true, QStyle::SP_ArrowDown},
-    {CCalderaDlg::kStore, "Store", "F6", true, QStyle::SP_DriveHDIcon},
-    {CCalderaDlg::kStoreTo, "Store &to...", "", true, QStyle::SP_DriveHDIcon},
+    {CCalderaDlg::kStore, "Store", "F6", true, kStorePicture},
+    {CCalderaDlg::kStoreTo, "Store &to...", "", true, kStorePicture},
     {CCalderaDlg::kExit, "E&xit", "", true, QStyle::SP_DialogCloseButton},
     {CCalderaDlg::kInitializePerformance, "&Initialize Performance", "", true, QStyle::SP_FileIcon},
     {CCalderaDlg::kCopyVoiceToPerformance, "Copy Voice to Performance...", "", true},
@@ -98,7 +102,9 @@ CCalderaCommands::CCalderaCommands(CCalderaDlg &window, const QString &programFo
         action->setData(info.id);
         action->setShortcut(QKeySequence(QString::fromUtf8(info.key)));
         action->setEnabled(info.enabled);
-        if (info.picture >= 0) {
+        if (info.picture == kStorePicture) {
+            action->setIcon(AppArt::StoreIcon());
+        } else if (info.picture >= 0) {
             action->setIcon(
                 window.style()->standardIcon(static_cast<QStyle::StandardPixmap>(info.picture)));
         }

@@ -41,6 +41,13 @@
 
 namespace {
 
+/// The application's palette before the panels' colours first applied to it: the desktop's.
+const QPalette &SystemPalette()
+{
+    static const QPalette palette = QApplication::palette();
+    return palette;
+}
+
 // Dialog layout, dialog units.
 constexpr int kSelectionPlace[2] = {9, 10};
 constexpr int kCommonPlace[2] = {180, 10};
@@ -132,6 +139,7 @@ CCalderaDlg::~CCalderaDlg()
     if (m_appFontZoomed) {
         QApplication::setFont(m_appFont);
     }
+    QApplication::setPalette(SystemPalette());
     m_keys.reset();
     m_connectTimer.stop();
     m_commands->StopWatchdog();
@@ -394,6 +402,8 @@ void CCalderaDlg::RepaintAll()
         return;
     }
     m_workspace->setStyleSheet(AppArt::ButtonStyleSheet(PanelColors(&m_colors)));
+    // Menus, status bar and the other windows follow dark panels.
+    QApplication::setPalette(AppArt::WindowPalette(PanelColors(&m_colors), SystemPalette()));
     if (m_parts) {
         m_parts->ApplyColors();
     }

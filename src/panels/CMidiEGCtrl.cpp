@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -60,8 +61,29 @@ CMidiEGCtrl::CMidiEGCtrl(CPanel *panel) : CBoundControl<CEnvelopeModel>(panel)
 void CMidiEGCtrl::Created()
 {
     m_binding->SetDetailed(m_panel == nullptr || m_panel->IsGridMode());
-    m_binding->SetClientSize(width(), height());
+    m_binding->SetClientSize(ModelWidth(), ModelHeight());
     Changed();
+}
+
+double CMidiEGCtrl::Scale() const
+{
+    return m_panel != nullptr && m_panel->Scale() > 0 ? m_panel->Scale() : 1.0;
+}
+
+int CMidiEGCtrl::ModelWidth() const
+{
+    return static_cast<int>(std::lround(width() / Scale()));
+}
+
+int CMidiEGCtrl::ModelHeight() const
+{
+    return static_cast<int>(std::lround(height() / Scale()));
+}
+
+QPoint CMidiEGCtrl::ToModel(QPointF at) const
+{
+    return {static_cast<int>(std::floor(at.x() / Scale())),
+            static_cast<int>(std::floor(at.y() / Scale()))};
 }
 
 QPoint CMidiEGCtrl::PointPosition(int point) const
@@ -70,14 +92,15 @@ QPoint CMidiEGCtrl::PointPosition(int point) const
         return {};
     }
     const EnvelopePixel p = m_binding->Position(point);
-    return {p.x, p.y};
+    // The middle of the model pixel, in widget pixels.
+    return {static_cast<int>((p.x + 0.5) * Scale()), static_cast<int>((p.y + 0.5) * Scale())};
 }
 
 void CMidiEGCtrl::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_binding) {
-        m_binding->SetClientSize(width(), height());
+        m_binding->SetClientSize(ModelWidth(), ModelHeight());
     }
 }
 
@@ -92,7 +115,7 @@ QColor CMidiEGCtrl::LineColor() const
 void CMidiEGCtrl::PaintBackground(QPainter &painter) const
 {
     const PanelColors colors = Colors();
-    const QRect all = rect();
+    const QRect all(0, 0, ModelWidth(), ModelHeight());
     painter.fillRect(all, colors.Role(hasFocus() ? ColorRole::SelectedBorder : ColorRole::Border));
     if (!hasFocus()) {
         painter.setPen(colors.Role(ColorRole::Panel));
@@ -119,7 +142,7 @@ void CMidiEGCtrl::PaintGraph(QPainter &painter) const
     CEnvelopeModel &model = *m_binding;
     const int n = model.PointCount();
     const int m = model.Margin();
-    const int bottom = height() - model.Reserved() - m;
+    const int bottom = ModelHeight() - model.Reserved() - m;
     const QColor frame = palette().color(QPalette::Dark);
     const EnvelopeBox area = model.GraphArea();
     if (model.IsDetailed()) {
@@ -173,11 +196,12 @@ void CMidiEGCtrl::PaintTable(QPainter &painter) const
     const PanelColors colors = Colors();
     const int m = model.Margin();
     const int c = model.TableColumnWidth();
-    const int top = height() - CEnvelopeModel::kTableHeight;
+    const int top = ModelHeight() - CEnvelopeModel::kTableHeight;
     painter.setPen(DrawsEnabled() ? colors.Role(ColorRole::ControlText) : colors.DisabledText());
+    // The painter is scaled; the font takes the zoom only through it.
     const double zoom = m_panel != nullptr ? m_panel->Zoom() : 1.0;
-    const QFont normal = PanelFont(false, zoom);
-    const QFont bold = PanelFont(true, zoom);
+    const QFont normal = PanelFont(false, zoom / Scale());
+    const QFont bold = PanelFont(true, zoom / Scale());
     auto value = [&](int column, int row, const QString &text, bool strong) {
         const int left = m + column * c - kValueIndent;
         const int y = top + row * CEnvelopeModel::kRowStep;
@@ -212,6 +236,8 @@ void CMidiEGCtrl::paintEvent(QPaintEvent *)
         return;
     }
     QPainter painter(this);
+    // Drawn in the model's pixels (the template's), scaled to the window's: sharp at any zoom.
+    painter.scale(Scale(), Scale());
     PaintBackground(painter);
     PaintGraph(painter);
     if (m_binding->IsDetailed()) {
@@ -248,7 +274,7 @@ void CMidiEGCtrl::mousePressEvent(QMouseEvent *event)
     if (!m_binding) {
         return;
     }
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ToModel(event->position());
     m_binding->MouseMove(at.x(), at.y());
     if (event->button() == Qt::RightButton) {
         m_binding->RightButtonDown();
@@ -265,7 +291,7 @@ void CMidiEGCtrl::mouseMoveEvent(QMouseEvent *event)
     if (!m_binding) {
         return;
     }
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ToModel(event->position());
     if (m_binding->MouseMove(at.x(), at.y())) {
         Changed();
     }
@@ -280,7 +306,7 @@ void CMidiEGCtrl::mouseReleaseEvent(QMouseEvent *event)
     if (m_binding->LeftButtonUp()) {
         // The pointer reappears on the point it moved.
         QCursor::setPos(mapToGlobal(PointPosition(m_binding->Selected())));
-        const QPoint on = PointPosition(m_binding->Selected());
+        const QPoint on = ToModel(PointPosition(m_binding->Selected()));
         m_binding->MouseMove(on.x(), on.y());
         UpdateCursor();
         Changed();
@@ -292,7 +318,7 @@ void CMidiEGCtrl::mouseDoubleClickEvent(QMouseEvent *event)
     if (!m_binding || event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ToModel(event->position());
     if (m_binding->DoubleClick(at.x(), at.y())) {
         Changed();
     }
@@ -317,14 +343,18 @@ void CMidiEGCtrl::keyPressEvent(QKeyEvent *event)
 bool CMidiEGCtrl::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && m_binding) {
-        const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+        const QPoint at = ToModel(static_cast<QHelpEvent *>(event)->pos());
         const int point = m_binding->HitTest(at.x(), at.y());
         if (point >= 0) {
             const EnvelopeBox c = m_binding->PointCircle(point);
+            const double scale = Scale();
+            const QRect circle(
+                QPoint(static_cast<int>(c.left * scale), static_cast<int>(c.top * scale)),
+                QPoint(static_cast<int>(c.right * scale), static_cast<int>(c.bottom * scale)));
             QToolTip::showText(
                 static_cast<QHelpEvent *>(event)->globalPos(),
                 QString::fromStdString(m_binding->Points()[static_cast<std::size_t>(point)].name),
-                this, QRect(QPoint(c.left, c.top), QPoint(c.right, c.bottom)));
+                this, circle);
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -36,6 +36,12 @@ class CMidiEGCtrl : public CBoundControl<CEnvelopeModel>
     void focusOutEvent(QFocusEvent *event) override;
 
   private:
+    /// Widget pixels per model pixel: the model and the drawing work in template pixels.
+    double Scale() const;
+    int ModelWidth() const;
+    int ModelHeight() const;
+    /// A widget position in model pixels.
+    QPoint ToModel(QPointF at) const;
     void Created() override;
     void UpdateCursor();
     void PaintBackground(QPainter &painter) const;

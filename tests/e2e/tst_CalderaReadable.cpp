@@ -5,6 +5,7 @@
 
 #include "app/CCalderaDlg.h"
 #include "app/CZoomMenu.h"
+#include "base/ColorMath.h"
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
 #include "device/MemorySettingsStore.h"
@@ -23,7 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <cmath>
@@ -71,6 +74,8 @@ class TestCalderaReadable : public QObject
     void noValueIsShortened_data();
     void noValueIsShortened();
     void statusBarSaysTheEditInWords();
+    void darkPanelsDarkenMenusAndStatusBar_data();
+    void darkPanelsDarkenMenusAndStatusBar();
     void screenReadersReadAndSetControls_data();
     void screenReadersReadAndSetControls();
     void screenReadersReadTheOtherControls_data();
@@ -547,6 +552,62 @@ void TestCalderaReadable::screenReadersReadTheOtherControls()
         QVERIFY(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
         action->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(bool(access->state().checked), !checked);
+    }
+}
+
+void TestCalderaReadable::darkPanelsDarkenMenusAndStatusBar_data()
+{
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("Green (the default)") << int(ColorScheme::Green) << false;
+    QTest::newRow("Grey") << int(ColorScheme::Grey) << false;
+    QTest::newRow("Dark") << int(ColorScheme::Dark) << true;
+    QTest::newRow("High Contrast") << int(ColorScheme::HighContrast) << true;
+}
+
+// With dark panels the menus, the status bar and the program's other windows turn dark too, their
+// texts (enabled and disabled) readable at 4.5:1; with light panels the desktop's palette stays,
+// also after a dark scheme was used.
+void TestCalderaReadable::darkPanelsDarkenMenusAndStatusBar()
+{
+    QFETCH(int, scheme);
+    QFETCH(bool, dark);
+    StartWindow();
+    const QPalette system = QApplication::palette();
+    m_window->ColorTable().LoadScheme(ColorScheme::Dark);
+    m_window->ColorTable().LoadScheme(static_cast<ColorScheme>(scheme));
+    QCoreApplication::processEvents();
+    const QPalette now = m_window->menuBar()->palette();
+    QCOMPARE(m_window->statusBar()->palette().color(QPalette::Window), now.color(QPalette::Window));
+    if (!dark) {
+        QCOMPARE(now.color(QPalette::Window), system.color(QPalette::Window));
+        QCOMPARE(now.color(QPalette::WindowText), system.color(QPalette::WindowText));
+        return;
+    }
+    QVERIFY(now.color(QPalette::Window).lightness() < 100);
+    const auto rgb = [](const QColor &color) { return static_cast<int>(color.rgb() & 0xFFFFFF); };
+    const struct
+    {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+    } pairs[] = {
+        {QPalette::Active, QPalette::WindowText, QPalette::Window},
+        {QPalette::Active, QPalette::ButtonText, QPalette::Button},
+        {QPalette::Active, QPalette::Text, QPalette::Base},
+        {QPalette::Active, QPalette::HighlightedText, QPalette::Highlight},
+        {QPalette::Disabled, QPalette::WindowText, QPalette::Window},
+        {QPalette::Disabled, QPalette::ButtonText, QPalette::Button},
+        {QPalette::Disabled, QPalette::Text, QPalette::Base},
+    };
+    for (const auto &pair : pairs) {
+        const double ratio = ContrastRatio(rgb(now.color(pair.group, pair.text)),
+                                           rgb(now.color(pair.group, pair.background)));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("roles %1 on %2, group %3: %4:1")
+                                              .arg(pair.text)
+                                              .arg(pair.background)
+                                              .arg(pair.group)
+                                              .arg(ratio)));
     }
 }
 
