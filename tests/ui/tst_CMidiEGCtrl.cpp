@@ -36,6 +36,7 @@ class TestCMidiEGCtrl : public QObject
     void init();
     void cleanup();
     void dragSendsClampedChangesAndRequestsWhenReleased();
+    void atTwiceTheZoomItIsTwiceAsLargeAndDragsAlike();
     void keysChangeTheSelectedPoint();
     void doubleClickRestoresTheDefaults();
     void receivedValueMovesThePoint();
@@ -105,6 +106,30 @@ void TestCMidiEGCtrl::dragSendsClampedChangesAndRequestsWhenReleased()
                                                             "request 310022", "request 310026"}));
     QCOMPARE(m_envelope->Binding()->Points()[kSustain].level.current, 127);
     QVERIFY(m_envelope->cursor().shape() != Qt::BlankCursor);
+}
+
+// The envelope scales with the panel's zoom: the points sit at twice their places, and the same
+// drag at twice the distance sends the same values.
+void TestCMidiEGCtrl::atTwiceTheZoomItIsTwiceAsLargeAndDragsAlike()
+{
+    const QPoint before = m_envelope->PointPosition(kDecay);
+    const QSize size = m_envelope->size();
+    m_panel->SetZoom(2.0);
+    QCOMPARE(m_envelope->size(), size * 2);
+    const QPoint decay = m_envelope->PointPosition(kDecay);
+    QVERIFY2((decay - before * 2).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2 for %3,%4 at 100 %")
+                            .arg(decay.x())
+                            .arg(decay.y())
+                            .arg(before.x())
+                            .arg(before.y())));
+    QTest::mouseMove(m_envelope, decay);
+    QTest::mousePress(m_envelope, Qt::LeftButton, {}, decay);
+    QTest::mouseMove(m_envelope, decay + QPoint(-160, -120));
+    QCOMPARE(m_device.log.Take(), (std::vector<std::string>{"modified", "change 310025 0 show",
+                                                            "modified", "change 310022 127 show"}));
+    QTest::mouseRelease(m_envelope, Qt::LeftButton, {}, decay + QPoint(-160, -120));
+    QCOMPARE(m_envelope->Binding()->Points()[kSustain].level.current, 127);
 }
 
 void TestCMidiEGCtrl::keysChangeTheSelectedPoint()
