@@ -198,7 +198,7 @@ QString AppArt::ButtonStyleSheet(const PanelColors &colors)
         .arg(ColorName(PanelColors::Shift(face, 12)), ColorName(PanelColors::Shift(face, -18)),
              ColorName(text), ColorName(border),
              ColorName(colors.Role(ColorRole::SelectedBorder).darker(130)),
-             ColorName(PanelColors::Shift(face, -90)));
+             ColorName(colors.DisabledButtonText()));
 }
 
 QIcon AppArt::StoreIcon()

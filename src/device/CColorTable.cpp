@@ -158,6 +158,12 @@ int CColorTable::TabTextColor() const
                     {face, selected, ShiftColor(face, 12), ShiftColor(face, -18)});
 }
 
+int CColorTable::DisabledButtonTextColor() const
+{
+    const int face = Color(ColorRole::Face3D);
+    return Readable(ShiftColor(face, -90), {face, ShiftColor(face, 12), ShiftColor(face, -18)});
+}
+
 std::vector<TextPair> CColorTable::TextPairs() const
 {
     const int controls = Color(ColorRole::Controls);
@@ -180,6 +186,8 @@ std::vector<TextPair> CColorTable::TextPairs() const
         {"selected page tab", TabTextColor(), selectedFace},
         {"command button, top", TabTextColor(), ShiftColor(face, 12)},
         {"command button, bottom", TabTextColor(), ShiftColor(face, -18)},
+        {"disabled button, top", DisabledButtonTextColor(), ShiftColor(face, 12)},
+        {"disabled button, bottom", DisabledButtonTextColor(), ShiftColor(face, -18)},
     };
 }
 

@@ -112,6 +112,9 @@ class CColorTable
     /// Text of the page tabs and the command buttons: "Caption" - 24 (or readable on the tab
     /// faces and on both ends of a button's face, "3D Face" + 12 and - 18).
     int TabTextColor() const;
+    /// Text of a disabled command or panel button: "3D Face" - 90 (or readable on both ends of
+    /// the face).
+    int DisabledButtonTextColor() const;
     /// The faces of an unselected and of the selected page tab: "3D Face" and "3D Face" + 16.
     std::pair<int, int> TabFaceColors() const;
     /// Every text the panels draw with each background it is drawn on (both ends of a

@@ -20,12 +20,30 @@ bool CMidiButton::Create(const QRect &rect, QWidget *parent, int id, const ItemI
 {
     m_info = info;
     setText(QString::fromStdString(m_info.title));
-    QPalette colors = palette();
-    colors.setColor(QPalette::Button, Colors().Role(ColorRole::Face3D));
-    colors.setColor(QPalette::Window, Colors().Role(ColorRole::Panel));
-    setPalette(colors);
+    ApplyColors();
     setAutoDefault(false);
     return CreateWindow(rect, parent, id);
+}
+
+void CMidiButton::ApplyColors()
+{
+    const PanelColors table = Colors();
+    QPalette colors = palette();
+    m_face = table.Role(ColorRole::Face3D);
+    colors.setColor(QPalette::Button, m_face);
+    colors.setColor(QPalette::Window, table.Role(ColorRole::Panel));
+    colors.setColor(QPalette::ButtonText, table.TabText());
+    colors.setColor(QPalette::Disabled, QPalette::ButtonText, table.DisabledButtonText());
+    setPalette(colors);
+}
+
+void CMidiButton::paintEvent(QPaintEvent *event)
+{
+    if (Colors().Role(ColorRole::Face3D) != m_face ||
+        palette().color(QPalette::ButtonText) != Colors().TabText()) {
+        ApplyColors();
+    }
+    QPushButton::paintEvent(event);
 }
 
 void CMidiButton::OnClick()

@@ -29,8 +29,17 @@ class CMidiButton : public CMidiWnd<QPushButton>
     /// The page dialog of the last opening (null before or when it closed at once).
     CPanelDlg *PageDialog() const { return m_page.data(); }
 
+  protected:
+    /// Takes the table's colours first when they changed since the last time.
+    void paintEvent(QPaintEvent *event) override;
+
   private:
+    /// The face, window and text colours of the table (the text goes with the face, not with
+    /// the window's palette, which is light text under dark panels).
+    void ApplyColors();
+
     ButtonInfo m_info;
+    QColor m_face;                // the face the palette was last made for
     IMidiWnd *m_linked = nullptr; // not owned
     QPointer<CPanelDlg> m_page;   // owned
 };

@@ -66,6 +66,11 @@ QColor PanelColors::TabText() const
     return ToQColor(m_table.TabTextColor());
 }
 
+QColor PanelColors::DisabledButtonText() const
+{
+    return ToQColor(m_table.DisabledButtonTextColor());
+}
+
 QColor PanelColors::Shift(const QColor &color, int delta)
 {
     return QColor(Clamp255(color.red() + delta), Clamp255(color.green() + delta),

@@ -25,6 +25,7 @@ class PanelColors
     QColor BoldLabelText() const;
     QColor BoldLabelBackground() const;
     QColor TabText() const;
+    QColor DisabledButtonText() const;
 
     /// Each of red, green and blue plus delta, kept within 0..255.
     static QColor Shift(const QColor &color, int delta);

@@ -9,6 +9,7 @@
 #include "binding/CEditBinding.h"
 #include "device/CMotifES.h"
 #include "device/MemorySettingsStore.h"
+#include "panels/CMidiButton.h"
 #include "panels/CMidiCaptionCtrl.h"
 #include "panels/CMidiEdit.h"
 #include "panels/CMidiLabel.h"
@@ -600,6 +601,20 @@ void TestCalderaReadable::darkPanelsDarkenMenusAndStatusBar()
         {QPalette::Disabled, QPalette::ButtonText, QPalette::Button},
         {QPalette::Disabled, QPalette::Text, QPalette::Base},
     };
+    // A page button of the common panel keeps dark text on its light face.
+    CMidiButton *button = nullptr;
+    for (int i = 0; i < m_window->CommonPanel()->ControlCount() && button == nullptr; ++i) {
+        button = dynamic_cast<CMidiButton *>(m_window->CommonPanel()->Control(i));
+    }
+    QVERIFY(button != nullptr);
+    button->repaint();
+    const QPalette face = button->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
+        const double ratio = ContrastRatio(rgb(face.color(group, QPalette::ButtonText)),
+                                           rgb(face.color(group, QPalette::Button)));
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("button, group %1: %2:1").arg(group).arg(ratio)));
+    }
     for (const auto &pair : pairs) {
         const double ratio = ContrastRatio(rgb(now.color(pair.group, pair.text)),
                                            rgb(now.color(pair.group, pair.background)));
