@@ -3,6 +3,7 @@
 // page dialogs and remember the choice; controls keep their values; no title is clipped at any
 // zoom; the status bar says the last edit in words; controls tell screen readers their names.
 
+#include "EditorWindowFixture.h"
 #include "app/CCalderaDlg.h"
 #include "app/CZoomMenu.h"
 #include "base/ColorMath.h"
@@ -56,7 +57,7 @@ bool IsScaled(const QRect &want, const QRect &got, double factor)
 
 } // namespace
 
-class TestCalderaReadable : public QObject
+class TestCalderaReadable : public QObject, private CEditorWindowFixture
 {
     Q_OBJECT
 
@@ -84,55 +85,21 @@ class TestCalderaReadable : public QObject
 
   private:
     void StartWindow();
-    std::optional<int> ModelByte(int address);
-
-    std::unique_ptr<CVirtualMotifESService> m_sim;
-    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
-    std::unique_ptr<CMemorySettingsStore> m_settings;
-    std::unique_ptr<CQtResources> m_resources;
-    std::unique_ptr<CCalderaDlg> m_window;
 };
 
 void TestCalderaReadable::init()
 {
-    Q_INIT_RESOURCE(caldera);
-    m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
-    m_dispatcher = std::make_unique<CQtUiDispatcher>();
-    m_settings = std::make_unique<CMemorySettingsStore>();
-    m_settings->WriteInt("", "Delay", 1);
-    m_resources = std::make_unique<CQtResources>();
+    InitWindowFixture("");
 }
 
 void TestCalderaReadable::cleanup()
 {
-    m_window.reset();
-    m_resources.reset();
-    m_settings.reset();
-    m_dispatcher.reset();
-    m_sim.reset();
+    ResetWindowFixture();
 }
 
 void TestCalderaReadable::StartWindow()
 {
-    CCalderaDlg::Options options;
-    options.showSplash = false;
-    m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, "", options);
-    m_window->Start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
-}
-
-std::optional<int> TestCalderaReadable::ModelByte(int address)
-{
-    std::optional<int> value;
-    m_sim->Host().Access([&](CVirtualMotifES &model) {
-        if (const auto bytes = model.ReadParameter(static_cast<std::uint32_t>(address), 1);
-            bytes && !bytes->empty()) {
-            value = (*bytes)[0];
-        }
-    });
-    return value;
+    ShowWindow();
 }
 
 void TestCalderaReadable::startsAtTheRememberedZoom_data()

@@ -3,6 +3,7 @@
 // back and forth and the controls follow; a paste from the menu is named and taken back whole;
 // another performance forgets the history.
 
+#include "EditorWindowFixture.h"
 #include "app/CCalderaCommands.h"
 #include "app/CCalderaDlg.h"
 #include "app/CDifferencesDlg.h"
@@ -53,7 +54,7 @@ int BindingValue(const CMidiEdit *edit)
 
 } // namespace
 
-class TestEditHistory : public QObject
+class TestEditHistory : public QObject, private CEditorWindowFixture
 {
     Q_OBJECT
 
@@ -70,65 +71,31 @@ class TestEditHistory : public QObject
 
   private:
     void StartWindow();
-    /// Waits until the editor has sent everything and the instrument's answers are in.
-    void Settle();
     Dump ModelDump();
-    int ModelByte(std::uint32_t address);
     QAction *Undo() const { return m_window->Action(CCalderaDlg::kUndo); }
     QAction *Redo() const { return m_window->Action(CCalderaDlg::kRedo); }
-
-    std::unique_ptr<CVirtualMotifESService> m_sim; // outlives the device's connections
-    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
-    std::unique_ptr<CMemorySettingsStore> m_settings;
-    std::unique_ptr<CQtResources> m_resources;
-    std::unique_ptr<CCalderaDlg> m_window;
 };
 
 void TestEditHistory::init()
 {
-    Q_INIT_RESOURCE(caldera);
-    m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
-    m_dispatcher = std::make_unique<CQtUiDispatcher>();
-    m_settings = std::make_unique<CMemorySettingsStore>();
-    m_settings->WriteString("", "MidiIn", kVirtualMotifESPortName);
-    m_settings->WriteString("", "MidiOut", kVirtualMotifESPortName);
-    m_settings->WriteInt("", "Delay", 1);
-    m_resources = std::make_unique<CQtResources>();
+    InitWindowFixture();
 }
 
 void TestEditHistory::cleanup()
 {
-    m_window.reset();
-    m_resources.reset();
-    m_settings.reset();
-    m_dispatcher.reset();
-    m_sim.reset();
+    ResetWindowFixture();
 }
 
 void TestEditHistory::StartWindow()
 {
     CCalderaDlg::Options options;
-    options.showSplash = false;
     options.sleeper = [](std::chrono::milliseconds) {};
-    m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, "", options);
-    m_window->Start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
+    ShowWindow(options);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
     Settle();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->Commands().History().History().HasWholePerformance(), 10000);
     QVERIFY(!Undo()->isEnabled());
     QCOMPARE(Undo()->text(), QStringLiteral("&Undo"));
-}
-
-void TestEditHistory::Settle()
-{
-    for (int quiet = 0; quiet < 3;) {
-        QVERIFY(m_window->Device().GetSendQueue().WaitIdle(std::chrono::seconds(10)));
-        QTest::qWait(30);
-        quiet = m_window->Device().GetSendQueue().IsIdle() ? quiet + 1 : 0;
-    }
 }
 
 Dump TestEditHistory::ModelDump()
@@ -145,23 +112,12 @@ Dump TestEditHistory::ModelDump()
     return dump;
 }
 
-int TestEditHistory::ModelByte(std::uint32_t address)
-{
-    int value = -1;
-    m_sim->Host().Access([&](CVirtualMotifES &model) {
-        if (const auto bytes = model.ReadParameter(address, 1); bytes && !bytes->empty()) {
-            value = (*bytes)[0];
-        }
-    });
-    return value;
-}
-
 void TestEditHistory::keyStepsAreOneStepTakenBackAndForthByKeys()
 {
     StartWindow();
     CMidiEdit *volume = EditOf(m_window->PartStrip(1), "Volume");
     QVERIFY(volume != nullptr);
-    const int before = ModelByte(kPart2Volume);
+    const int before = ModelByte(kPart2Volume).value_or(-1);
     QVERIFY(before >= 0 && before < 120);
 
     volume->setFocus();
@@ -169,7 +125,7 @@ void TestEditHistory::keyStepsAreOneStepTakenBackAndForthByKeys()
         QTest::keyClick(volume, Qt::Key_Up);
     }
     Settle();
-    QCOMPARE(ModelByte(kPart2Volume), before + 3);
+    QCOMPARE(ModelByte(kPart2Volume).value_or(-1), before + 3);
     QCOMPARE(Undo()->text(), QStringLiteral("&Undo Volume (Part 2)"));
 
     const struct
@@ -187,7 +143,7 @@ void TestEditHistory::keyStepsAreOneStepTakenBackAndForthByKeys()
     for (const auto &press : keys) {
         QTest::keyClick(volume, press.key, press.modifiers);
         Settle();
-        QCOMPARE(ModelByte(kPart2Volume), press.expected);
+        QCOMPARE(ModelByte(kPart2Volume).value_or(-1), press.expected);
         QCOMPARE(BindingValue(volume), press.expected);
         QCOMPARE(Redo()->text(), QString::fromUtf8(press.redoText));
     }
@@ -332,7 +288,7 @@ void TestEditHistory::differencesListWhatTheCommandLineToolPrints()
     Settle();
     QCOMPARE(window->Lines().size(), printed.size() - 1);
     QVERIFY(!window->Lines().contains(printed.at(row)));
-    QCOMPARE(ModelByte(kPart2Volume),
+    QCOMPARE(ModelByte(kPart2Volume).value_or(-1),
              static_cast<int>(commands.Compare().A().at(0x310100).at(0x0D)));
     window->close();
 #endif

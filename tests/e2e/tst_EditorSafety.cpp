@@ -3,6 +3,7 @@
 // edits meet a performance selection, a file load, an initialisation or Exit, a page change
 // moves the focus, and a stray arrow key lands on the performance number.
 
+#include "EditorWindowFixture.h"
 #include "ParameterChange.h"
 #include "app/CCalderaDlg.h"
 #include "app/CChangesGuard.h"
@@ -111,7 +112,7 @@ enum class Path
 Q_DECLARE_METATYPE(Loss)
 Q_DECLARE_METATYPE(Path)
 
-class TestEditorSafety : public QObject
+class TestEditorSafety : public QObject, private CEditorWindowFixture
 {
     Q_OBJECT
 
@@ -135,7 +136,6 @@ class TestEditorSafety : public QObject
     /// One round of the device's answer watch once everything queued has gone out.
     void WatchRound();
     void SetAway(Loss loss, bool away);
-    std::optional<int> ModelByte(int address);
     void ModelDo(const std::function<void(CVirtualMotifES &)> &use);
     /// A keyboard edit of part 2's volume; returns the value sent.
     int EditVolume();
@@ -143,45 +143,24 @@ class TestEditorSafety : public QObject
     /// Whether the connection state text is shown whole in the status bar, not only set there.
     bool StateTextShownWhole() const;
 
-    std::unique_ptr<CVirtualMotifESService> m_sim;
-    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
-    std::unique_ptr<CMemorySettingsStore> m_settings;
-    std::unique_ptr<CQtResources> m_resources;
     CHandTimers m_timers;
-    std::unique_ptr<CCalderaDlg> m_window;
 };
 
 void TestEditorSafety::init()
 {
-    Q_INIT_RESOURCE(caldera);
-    m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
-    m_dispatcher = std::make_unique<CQtUiDispatcher>();
-    m_settings = std::make_unique<CMemorySettingsStore>();
-    m_settings->WriteString("", "MidiIn", kVirtualMotifESPortName);
-    m_settings->WriteString("", "MidiOut", kVirtualMotifESPortName);
-    m_settings->WriteInt("", "Delay", 1);
-    m_resources = std::make_unique<CQtResources>();
+    InitWindowFixture();
 }
 
 void TestEditorSafety::cleanup()
 {
-    m_window.reset();
-    m_resources.reset();
-    m_settings.reset();
-    m_dispatcher.reset();
-    m_sim.reset();
+    ResetWindowFixture();
 }
 
 void TestEditorSafety::StartWindow()
 {
     CCalderaDlg::Options options;
-    options.showSplash = false;
     options.deviceTimers = &m_timers;
-    m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, "", options);
-    m_window->Start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
+    ShowWindow(options);
 }
 
 void TestEditorSafety::WaitForPerformance()
@@ -221,18 +200,6 @@ void TestEditorSafety::SetAway(Loss loss, bool away)
     } else {
         m_sim->Service().SetPresent(kVirtualMotifESPortName, !away);
     }
-}
-
-std::optional<int> TestEditorSafety::ModelByte(int address)
-{
-    std::optional<int> value;
-    m_sim->Host().Access([&](CVirtualMotifES &model) {
-        if (const auto bytes = model.ReadParameter(static_cast<std::uint32_t>(address), 1);
-            bytes && !bytes->empty()) {
-            value = (*bytes)[0];
-        }
-    });
-    return value;
 }
 
 void TestEditorSafety::ModelDo(const std::function<void(CVirtualMotifES &)> &use)

@@ -5,6 +5,7 @@
 // to them; a file that is no performance changes
 // nothing and says why.
 
+#include "EditorWindowFixture.h"
 #include "app/CCalderaCommands.h"
 #include "app/CCalderaDlg.h"
 #include "app/CChangesGuard.h"
@@ -68,7 +69,7 @@ std::vector<QByteArray> Messages(const QByteArray &bytes)
 
 } // namespace
 
-class TestOfflineEditing : public QObject
+class TestOfflineEditing : public QObject, private CEditorWindowFixture
 {
     Q_OBJECT
 
@@ -84,48 +85,26 @@ class TestOfflineEditing : public QObject
     void StartWindow();
     /// A performance file as the instrument dumps it, part 2's volume at volume.
     QByteArray PerformanceFile(int volume);
-    void Settle();
     COfflineCommands &Offline() { return m_window->Commands().Offline(); }
 
     QTemporaryDir m_folder;
-    std::unique_ptr<CVirtualMotifESService> m_sim;
-    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
-    std::unique_ptr<CMemorySettingsStore> m_settings;
-    std::unique_ptr<CQtResources> m_resources;
-    std::unique_ptr<CCalderaDlg> m_window;
 };
 
 void TestOfflineEditing::init()
 {
-    Q_INIT_RESOURCE(caldera);
-    m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
-    m_dispatcher = std::make_unique<CQtUiDispatcher>();
-    m_settings = std::make_unique<CMemorySettingsStore>();
-    m_settings->WriteString("", "MidiIn", kRememberedPort);
-    m_settings->WriteString("", "MidiOut", kRememberedPort);
-    m_settings->WriteInt("", "Delay", 1);
-    m_resources = std::make_unique<CQtResources>();
+    InitWindowFixture(kRememberedPort);
 }
 
 void TestOfflineEditing::cleanup()
 {
-    m_window.reset();
-    m_resources.reset();
-    m_settings.reset();
-    m_dispatcher.reset();
-    m_sim.reset();
+    ResetWindowFixture();
 }
 
 void TestOfflineEditing::StartWindow()
 {
     CCalderaDlg::Options options;
-    options.showSplash = false;
     options.sleeper = [](std::chrono::milliseconds) {};
-    m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, "", options);
-    m_window->Start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
+    ShowWindow(options);
     QVERIFY(m_window->Device().GetConnectionState() != 3);
 }
 
@@ -145,15 +124,6 @@ QByteArray TestOfflineEditing::PerformanceFile(int volume)
                      static_cast<qsizetype>(reply.bytes.size()));
     }
     return bytes;
-}
-
-void TestOfflineEditing::Settle()
-{
-    for (int quiet = 0; quiet < 3;) {
-        QVERIFY(m_window->Device().GetSendQueue().WaitIdle(std::chrono::seconds(10)));
-        QTest::qWait(30);
-        quiet = m_window->Device().GetSendQueue().IsIdle() ? quiet + 1 : 0;
-    }
 }
 
 void TestOfflineEditing::editsTheFileAndSavesItBack()

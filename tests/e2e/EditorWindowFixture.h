@@ -1,0 +1,90 @@
+#pragma once
+
+// The editor window over the in-process virtual instrument, made fresh for each test function of
+// the window tests: the test class derives from it, calls InitWindowFixture in init() and
+// ResetWindowFixture in cleanup(), and finds the usual members under their usual names.
+
+#include "app/CCalderaDlg.h"
+#include "device/CMotifES.h"
+#include "device/MemorySettingsStore.h"
+#include "platform/CQtUiDispatcher.h"
+#include "platform/QtResources.h"
+#include "sim/CVirtualMotifESService.h"
+
+#include <QtTest>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CEditorWindowFixture
+{
+  protected:
+    /// A new virtual instrument, settings that remember port (both directions; "" remembers
+    /// none) with an interval of 1 ms, and the built-in resources.
+    void InitWindowFixture(const std::string &port = kVirtualMotifESPortName)
+    {
+        Q_INIT_RESOURCE(caldera);
+        m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
+        m_dispatcher = std::make_unique<CQtUiDispatcher>();
+        m_settings = std::make_unique<CMemorySettingsStore>();
+        if (!port.empty()) {
+            m_settings->WriteString("", "MidiIn", port);
+            m_settings->WriteString("", "MidiOut", port);
+        }
+        m_settings->WriteInt("", "Delay", 1);
+        m_resources = std::make_unique<CQtResources>();
+    }
+
+    /// The window goes first, the instrument last.
+    void ResetWindowFixture()
+    {
+        m_window.reset();
+        m_resources.reset();
+        m_settings.reset();
+        m_dispatcher.reset();
+        m_sim.reset();
+    }
+
+    /// Builds, starts and shows the window without its splash.
+    void ShowWindow(CCalderaDlg::Options options = {})
+    {
+        options.showSplash = false;
+        m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
+                                                 *m_resources, "", options);
+        m_window->Start();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->activateWindow();
+    }
+
+    /// Waits until the editor has sent everything and the instrument's answers are in.
+    void Settle()
+    {
+        for (int quiet = 0; quiet < 3;) {
+            QVERIFY(m_window->Device().GetSendQueue().WaitIdle(std::chrono::seconds(10)));
+            QTest::qWait(30);
+            quiet = m_window->Device().GetSendQueue().IsIdle() ? quiet + 1 : 0;
+        }
+    }
+
+    /// One byte of the instrument's memory at a parameter address; nothing outside every block.
+    std::optional<int> ModelByte(int address)
+    {
+        std::optional<int> value;
+        m_sim->Host().Access([&](CVirtualMotifES &model) {
+            if (const auto bytes = model.ReadParameter(static_cast<std::uint32_t>(address), 1);
+                bytes && !bytes->empty()) {
+                value = (*bytes)[0];
+            }
+        });
+        return value;
+    }
+
+    std::unique_ptr<CVirtualMotifESService> m_sim; // outlives the device's connections
+    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
+    std::unique_ptr<CMemorySettingsStore> m_settings;
+    std::unique_ptr<CQtResources> m_resources;
+    std::unique_ptr<CCalderaDlg> m_window;
+};
