@@ -4,6 +4,7 @@
 // board names and writes the colour scheme when it closes. Also the program itself: a second
 // instance ends at once, and the start script's switch stores the virtual instrument as ports.
 
+#include "EditorWindowFixture.h"
 #include "ParameterChange.h"
 #include "app/CCalderaApp.h"
 #include "app/CCalderaDlg.h"
@@ -68,7 +69,7 @@ class CHotKeyRecorder final : public IMidiPanel
 
 } // namespace
 
-class TestCalderaDlg : public QObject
+class TestCalderaDlg : public QObject, private CEditorWindowFixture
 {
     Q_OBJECT
 
@@ -106,46 +107,22 @@ class TestCalderaDlg : public QObject
   private:
     void StartWindow();
     void WaitForPerformance();
-    std::optional<int> ModelByte(int address);
     void ModelDo(const std::function<void(CVirtualMotifES &)> &use);
-
-    std::unique_ptr<CVirtualMotifESService> m_sim; // outlives the device's connections
-    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
-    std::unique_ptr<CMemorySettingsStore> m_settings;
-    std::unique_ptr<CQtResources> m_resources;
-    std::unique_ptr<CCalderaDlg> m_window;
 };
 
 void TestCalderaDlg::init()
 {
-    Q_INIT_RESOURCE(caldera);
-    m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
-    m_dispatcher = std::make_unique<CQtUiDispatcher>();
-    m_settings = std::make_unique<CMemorySettingsStore>();
-    m_settings->WriteString("", "MidiIn", kVirtualMotifESPortName);
-    m_settings->WriteString("", "MidiOut", kVirtualMotifESPortName);
-    m_settings->WriteInt("", "Delay", 1);
-    m_resources = std::make_unique<CQtResources>();
+    InitWindowFixture();
 }
 
 void TestCalderaDlg::cleanup()
 {
-    m_window.reset();
-    m_resources.reset();
-    m_settings.reset();
-    m_dispatcher.reset();
-    m_sim.reset();
+    ResetWindowFixture();
 }
 
 void TestCalderaDlg::StartWindow()
 {
-    CCalderaDlg::Options options;
-    options.showSplash = false;
-    m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, "", options);
-    m_window->Start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
+    ShowWindow();
 }
 
 /// Connected, and the performance has arrived (the watchdog stopped at its common block). The
@@ -166,18 +143,6 @@ void TestCalderaDlg::WaitForPerformance()
     QVERIFY(volume.has_value());
     QTRY_COMPARE_WITH_TIMEOUT(BindingValue(EditOf(m_window->PartStrip(1), "Volume")), *volume,
                               10000);
-}
-
-std::optional<int> TestCalderaDlg::ModelByte(int address)
-{
-    std::optional<int> value;
-    m_sim->Host().Access([&](CVirtualMotifES &model) {
-        if (const auto bytes = model.ReadParameter(static_cast<std::uint32_t>(address), 1);
-            bytes && !bytes->empty()) {
-            value = (*bytes)[0];
-        }
-    });
-    return value;
 }
 
 void TestCalderaDlg::ModelDo(const std::function<void(CVirtualMotifES &)> &use)
