@@ -635,12 +635,24 @@ void TestCalderaDlg::pagePictures()
     if (folder.isEmpty()) {
         QSKIP("CALDERA_WINDOW_PICTURES names no folder");
     }
-    StartWindow();
-    WaitForPerformance();
-    for (int page = 0; page < m_window->PageCount(); ++page) {
-        m_window->SelectPage(page);
-        QTest::qWait(100);
-        QVERIFY(m_window->grab().save(folder + QStringLiteral("/page%1.png").arg(page)));
+    // Every page at each zoom in the default scheme and the two readable ones.
+    const std::pair<ColorScheme, const char *> schemes[] = {{ColorScheme::Green, "green"},
+                                                            {ColorScheme::Dark, "dark"},
+                                                            {ColorScheme::HighContrast, "hc"}};
+    for (const int zoom : {100, 150, 200}) {
+        m_window.reset();
+        m_settings->WriteInt("", "Zoom", zoom);
+        StartWindow();
+        WaitForPerformance();
+        for (const auto &[scheme, name] : schemes) {
+            m_window->ColorTable().LoadScheme(scheme);
+            for (int page = 0; page < m_window->PageCount(); ++page) {
+                m_window->SelectPage(page);
+                QTest::qWait(100);
+                QVERIFY(m_window->grab().save(
+                    folder + QStringLiteral("/page%1-%2-%3.png").arg(page).arg(zoom).arg(name)));
+            }
+        }
     }
 }
 
