@@ -190,6 +190,9 @@ void TestPerformanceCommands::initTestCase()
         } else if (++m_unhandledPolls > 300) {
             // Nobody expected this window: close it, so the command under test returns.
             m_unexpected = widget->windowTitle();
+            if (const auto *box = qobject_cast<QMessageBox *>(widget)) {
+                m_unexpected += QStringLiteral(": ") + box->text();
+            }
             m_unhandledPolls = 0;
             widget->close();
         }
@@ -627,7 +630,9 @@ void TestPerformanceCommands::savedFileLoadsBackUnchanged()
     m_instrument->Access(
         [](CVirtualMotifES &model) { model.Receive(ParameterChange(0x310000 + kPartVolume, 3)); });
     const auto before = ModelBlock(kEditBuffer, 0x310000);
-    AcceptFileDialog(QStringLiteral("round.prf"));
+    // The whole path: a name alone is looked up in the dialog's folder listing, which a loaded
+    // machine may not have read yet ("file not found").
+    AcceptFileDialog(path);
     m_window->activateWindow();
     QTRY_VERIFY(m_window->isActiveWindow());
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
