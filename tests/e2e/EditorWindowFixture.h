@@ -48,12 +48,12 @@ class CEditorWindowFixture
         m_sim.reset();
     }
 
-    /// Builds, starts and shows the window without its splash.
-    void ShowWindow(CCalderaDlg::Options options = {})
+    /// Builds, starts and shows the window without its splash (dataFolder: its device folder).
+    void ShowWindow(CCalderaDlg::Options options = {}, const std::string &dataFolder = "")
     {
         options.showSplash = false;
         m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                                 *m_resources, "", options);
+                                                 *m_resources, dataFolder, options);
         m_window->Start();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_window->activateWindow();
@@ -66,6 +66,23 @@ class CEditorWindowFixture
             QVERIFY(m_window->Device().GetSendQueue().WaitIdle(std::chrono::seconds(10)));
             QTest::qWait(30);
             quiet = m_window->Device().GetSendQueue().IsIdle() ? quiet + 1 : 0;
+        }
+    }
+
+    /// Connected, and the performance the window asks for on connecting has arrived (the
+    /// watchdog stopped at its common block). The virtual instrument answers both identity
+    /// requests, so the editor receives the performance twice; this waits until the device has
+    /// had nothing to send for a while.
+    void WaitUntilSettled()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
+        const auto settled = [this] {
+            return m_window->Device().GetSendQueue().IsIdle() && !m_window->IsWatchdogArmed();
+        };
+        for (int quiet = 0; quiet < 3;) {
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+            QTest::qWait(200);
+            quiet = settled() ? quiet + 1 : 0;
         }
     }
 

@@ -125,20 +125,10 @@ void TestCalderaDlg::StartWindow()
     ShowWindow();
 }
 
-/// Connected, and the performance has arrived (the watchdog stopped at its common block). The
-/// virtual instrument answers both identity requests, so the editor receives the performance
-/// twice; this waits until the device has had nothing to send for a while.
+/// Settled, and part 2's volume shows the instrument's value.
 void TestCalderaDlg::WaitForPerformance()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
-    const auto settled = [this] {
-        return m_window->Device().GetSendQueue().IsIdle() && !m_window->IsWatchdogArmed();
-    };
-    for (int quiet = 0; quiet < 3;) {
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
-        QTest::qWait(200);
-        quiet = settled() ? quiet + 1 : 0;
-    }
+    WaitUntilSettled();
     const std::optional<int> volume = ModelByte(kPartVolume);
     QVERIFY(volume.has_value());
     QTRY_COMPARE_WITH_TIMEOUT(BindingValue(EditOf(m_window->PartStrip(1), "Volume")), *volume,

@@ -165,15 +165,7 @@ void TestEditorSafety::StartWindow()
 
 void TestEditorSafety::WaitForPerformance()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
-    const auto settled = [this] {
-        return m_window->Device().GetSendQueue().IsIdle() && !m_window->IsWatchdogArmed();
-    };
-    for (int quiet = 0; quiet < 3;) {
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
-        QTest::qWait(200);
-        quiet = settled() ? quiet + 1 : 0;
-    }
+    WaitUntilSettled();
     CMidiEdit *volume =
         dynamic_cast<CMidiEdit *>(m_window->PartStrip(1)->FindControl("Volume", kEditKind));
     QVERIFY(volume != nullptr && volume->Binding() != nullptr);

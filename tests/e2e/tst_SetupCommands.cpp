@@ -3,6 +3,7 @@
 // during the reading, the bank selection of both read commands, and a PLG board chosen in its
 // dialog reaching the PLG strips.
 
+#include "EditorWindowFixture.h"
 #include "app/CCalderaDlg.h"
 #include "app/CSetupCommands.h"
 #include "device/BankInfo.h"
@@ -60,7 +61,7 @@ void TickOnly(CBankSelectDlg &dialog, const QString &keep)
 
 } // namespace
 
-class TestSetupCommands : public QObject
+class TestSetupCommands : public QObject, private CEditorWindowFixture
 {
     Q_OBJECT
 
@@ -83,57 +84,28 @@ class TestSetupCommands : public QObject
     /// The ten-character name of a memory location of the virtual instrument.
     std::string SimName(int location);
 
-    std::unique_ptr<QTemporaryDir> m_folder;       // the device folder, one per test
-    std::unique_ptr<CVirtualMotifESService> m_sim; // outlives the device's connections
-    std::unique_ptr<CQtUiDispatcher> m_dispatcher;
-    std::unique_ptr<CMemorySettingsStore> m_settings;
-    std::unique_ptr<CQtResources> m_resources;
-    std::unique_ptr<CCalderaDlg> m_window;
+    std::unique_ptr<QTemporaryDir> m_folder; // the device folder, one per test
 };
 
 void TestSetupCommands::init()
 {
-    Q_INIT_RESOURCE(caldera);
     m_folder = std::make_unique<QTemporaryDir>();
-    m_sim = std::make_unique<CVirtualMotifESService>(SimOptions{}, SimDelivery::Synchronous);
-    m_dispatcher = std::make_unique<CQtUiDispatcher>();
-    m_settings = std::make_unique<CMemorySettingsStore>();
-    m_settings->WriteString("", "MidiIn", kVirtualMotifESPortName);
-    m_settings->WriteString("", "MidiOut", kVirtualMotifESPortName);
+    InitWindowFixture();
     m_settings->WriteInt("", "Delay", 0);
-    m_resources = std::make_unique<CQtResources>();
 }
 
 void TestSetupCommands::cleanup()
 {
-    m_window.reset();
-    m_resources.reset();
-    m_settings.reset();
-    m_dispatcher.reset();
-    m_sim.reset();
+    ResetWindowFixture();
     m_folder.reset();
 }
 
 void TestSetupCommands::StartWindow()
 {
     QVERIFY(m_folder->isValid());
-    CCalderaDlg::Options options;
-    options.showSplash = false;
-    m_window = std::make_unique<CCalderaDlg>(m_sim->Service(), *m_dispatcher, *m_settings,
-                                             *m_resources, m_folder->path().toStdString(), options);
-    m_window->Start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->Device().GetConnectionState(), 3, 10000);
-    // The performance the window asks for on connecting has arrived (both identity replies
-    // bring one), so no dump of the edit buffer crosses a reading.
-    const auto settled = [this] {
-        return m_window->Device().GetSendQueue().IsIdle() && !m_window->IsWatchdogArmed();
-    };
-    for (int quiet = 0; quiet < 3;) {
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
-        QTest::qWait(200);
-        quiet = settled() ? quiet + 1 : 0;
-    }
+    ShowWindow({}, m_folder->path().toStdString());
+    // No dump of the edit buffer asked for on connecting may cross a reading.
+    WaitUntilSettled();
 }
 
 int TestSetupCommands::SimMode()
